@@ -1,0 +1,73 @@
+// The voltage drop, in percent, of one conductor on one kind of line:
+//
+//   dU% = (sqrt(1 - c^2) * X + R * c) * F * P * K * L / (D * c)
+//
+// evaluated step by step in long double (x87 extended on x86-64) with nothing rounded between
+// steps, and only the result rounded to single precision. The arithmetic faults end the
+// calculation as exceptions; no NaN or infinity is ever produced:
+//   c = 0                      -> EZeroDivide (EInvalidOp when the dividend is 0 too)
+//   |c| > 1                    -> EInvalidOp (square root of a negative number)
+//   result beyond single range -> EOverflow
+//
+//   CalcVoltageDrop(0.44f, 8.2432f, 0.102f, SinglePhaseFactor, 1000, 1.0f, 100,
+//                   SinglePhaseDivisor)  // about 3.49
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace vd {
+
+inline constexpr float SinglePhaseFactor = 200.0f;
+inline constexpr float SinglePhaseDivisor = 48400000.0f;  // 220^2 * 1000
+inline constexpr float ThreePhaseFactor = 100.0f;
+inline constexpr float ThreePhaseDivisor = 144795200.0f;  // 220 * 380 * 1732
+inline constexpr float DropLimitPercent = 5.0f;
+
+float CalcVoltageDrop(float c, float R, float X, float F, std::int32_t P, float K, std::int32_t L,
+                      float D);
+
+// Colours in the 0x00BBGGRR form.
+using TColor = std::uint32_t;
+inline constexpr TColor DropTooHighColour = 0x0000FF;  // red
+inline constexpr TColor DropAcceptedColour = 0x008000;  // dark green
+
+// Decided on the single value, not its text: 4.9999995 shows "5.00%" yet stays green.
+TColor DropColour(float percent);
+
+struct TDropInput {
+  float c;    // power factor
+  float K;    // loss coefficient
+  float cuR;  // Ω/km
+  float cuX;
+  float alR;
+  float alX;
+  std::int32_t L;  // m
+  std::int32_t P;  // W
+};
+
+// In the order of computing and showing.
+enum class TDropCase { CuSinglePhase, AlSinglePhase, CuThreePhase, AlThreePhase };
+inline constexpr std::array<TDropCase, 4> DropCases{
+    TDropCase::CuSinglePhase, TDropCase::AlSinglePhase, TDropCase::CuThreePhase,
+    TDropCase::AlThreePhase};
+
+// A conductor whose resistance and reactance are both 0 has no data (aluminium of 1.5 mm²):
+// its results are std::nullopt rather than a misleading 0.
+struct TDropResult {
+  std::array<std::optional<float>, 4> percent;  // indexed by TDropCase
+};
+
+std::optional<float> CalcDropCase(const TDropInput& in, TDropCase which);
+
+// Computes the four cases in order and hands each to onResult(case, percent) as soon as it is
+// known, so that a fault in the third leaves the first two delivered.
+template <class OnResult>
+void CalcVoltageDrops(const TDropInput& in, OnResult&& onResult) {
+  for (TDropCase which : DropCases) onResult(which, CalcDropCase(in, which));
+}
+
+TDropResult CalcDropResult(const TDropInput& in);
+
+}  // namespace vd

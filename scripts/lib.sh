@@ -1,0 +1,30 @@
+# Shared by the scripts: the Debian packages the project needs, installed only when missing.
+vd_packages=(
+  cmake ninja-build g++ libgtest-dev libbenchmark-dev locales
+)
+
+vd_install_packages() {
+  local missing=()
+  for p in "${vd_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+      "${missing[@]}" >/dev/null
+  fi
+}
+
+vd_ensure_locale() {
+  local name=$1
+  if ! locale -a 2>/dev/null | grep -qix "${name/UTF-8/utf8}"; then
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    grep -q "^$name UTF-8" /etc/locale.gen 2>/dev/null ||
+      echo "$name UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen >/dev/null
+  fi
+}

@@ -1,0 +1,173 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/failures.h"
+#include "core/format_drop.h"
+#include "core/numbers.h"
+#include "core/tables.h"
+#include "core/voltage_drop.h"
+
+namespace vd {
+namespace {
+
+TDropInput FromTables(int luminaire, int conductor, std::int32_t L, std::int32_t P) {
+  const TLuminaireType lamp = LuminaireTypeAt(luminaire).value();
+  const TConductorSize size = ConductorSizeAt(conductor).value();
+  return TDropInput{.c = ReadSingle(lamp.powerFactor, "."),
+                    .K = ReadSingle(lamp.lossCoefficient, "."),
+                    .cuR = ReadSingle(size.cuR, "."),
+                    .cuX = ReadSingle(size.cuX, "."),
+                    .alR = ReadSingle(size.alR, "."),
+                    .alX = ReadSingle(size.alX, "."),
+                    .L = L,
+                    .P = P};
+}
+
+struct Shown {
+  std::string text;
+  TColor colour;
+  bool operator==(const Shown&) const = default;
+};
+
+std::vector<Shown> ShownResults(const TDropInput& in) {
+  std::vector<Shown> shown;
+  CalcVoltageDrops(in, [&](TDropCase, std::optional<float> percent) {
+    shown.push_back(percent ? Shown{FormatDropPercent(*percent, "."), DropColour(*percent)}
+                            : Shown{"no data", 0});
+  });
+  return shown;
+}
+
+constexpr TColor red = 0x0000FF;
+constexpr TColor green = 0x008000;
+
+TEST(Tables, RowsByPositionAndNothingOutside) {
+  EXPECT_EQ(LuminaireTypes.size(), 6u);
+  EXPECT_EQ(ConductorSizes.size(), 13u);
+  EXPECT_EQ(LuminaireTypeAt(0)->name, "高压钠灯");
+  EXPECT_EQ(LuminaireTypeAt(5)->lossCoefficient, "1.1");
+  EXPECT_EQ(ConductorSizeAt(1)->alR, "13.888");
+  EXPECT_EQ(ConductorSizeAt(2)->size, "4.0");
+  EXPECT_EQ(ConductorSizeAt(12)->cuR, "0.1374");
+  for (int outside : {-1, -2, 6, 100}) EXPECT_FALSE(LuminaireTypeAt(outside)) << outside;
+  for (int outside : {-1, 13, 1000}) EXPECT_FALSE(ConductorSizeAt(outside)) << outside;
+  // Every table text reads back as a number.
+  for (const TConductorSize& row : ConductorSizes) {
+    for (std::string_view text : {row.size, row.cuR, row.cuX, row.alR, row.alX}) {
+      EXPECT_NO_THROW(ReadSingle(text, ".")) << text;
+    }
+  }
+}
+
+TEST(VoltageDrops, WorkedExamples) {
+  const struct {
+    const char* tag;
+    TDropInput in;
+    std::vector<Shown> shown;
+  } cases[] = {
+      {"high-pressure sodium lamp on 2.5 mm2, 100 m, 1000 W",
+       FromTables(0, 1, 100, 1000),
+       {{"3.49%", green}, {"5.82%", red}, {"0.58%", green}, {"0.97%", green}}},
+      {"incandescent lamp on 1.5 mm2, 50 m, 2000 W: aluminium has no data",
+       FromTables(3, 0, 50, 2000),
+       {{"5.68%", red}, {"no data", 0}, {"0.95%", green}, {"no data", 0}}},
+      {"zero length", FromTables(0, 1, 0, 1000),
+       {{"0.00%", green}, {"0.00%", green}, {"0.00%", green}, {"0.00%", green}}},
+      {"zero load", FromTables(0, 1, 100, 0),
+       {{"0.00%", green}, {"0.00%", green}, {"0.00%", green}, {"0.00%", green}}},
+      {"negative length", FromTables(0, 1, -100, 1000),
+       {{"-3.49%", green}, {"-5.82%", green}, {"-0.58%", green}, {"-0.97%", green}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(ShownResults(c.in), c.shown);
+  }
+}
+
+TEST(VoltageDrops, TheFormulaWithoutTheNoDataRule) {
+  // With c = 1 the reactance vanishes, and the empty aluminium row gives plain zeros.
+  const TDropInput in = FromTables(3, 0, 50, 2000);
+  EXPECT_EQ(CalcVoltageDrop(in.c, in.alR, in.alX, SinglePhaseFactor, in.P, in.K, in.L,
+                            SinglePhaseDivisor),
+            0.0f);
+  EXPECT_EQ(CalcVoltageDrop(1.0f, 13.7387f, 123.0f, SinglePhaseFactor, 2000, 1.0f, 50,
+                            SinglePhaseDivisor),
+            CalcVoltageDrop(1.0f, 13.7387f, 0.0f, SinglePhaseFactor, 2000, 1.0f, 50,
+                            SinglePhaseDivisor));
+}
+
+TEST(VoltageDrops, ConstantsAreExactSingles) {
+  EXPECT_EQ(SinglePhaseDivisor, 220.0f * 220.0f * 1000.0f);
+  EXPECT_EQ(ThreePhaseDivisor, 220.0f * 380.0f * 1732.0f);
+  EXPECT_EQ(static_cast<long double>(ThreePhaseDivisor), 144795200.0L);
+}
+
+TEST(DropColour, DecidedOnTheValue) {
+  EXPECT_EQ(DropColour(5.0f), red);
+  EXPECT_EQ(DropColour(1e30f), red);
+  const float justBelow = std::nextafter(5.0f, 0.0f);
+  EXPECT_EQ(DropColour(justBelow), green);
+  EXPECT_EQ(FormatDropPercent(justBelow, "."), "5.00%");
+  EXPECT_EQ(DropColour(-7.0f), green);
+  EXPECT_EQ(DropColour(0.0f), green);
+}
+
+TEST(VoltageDrops, FaultsEndTheCalculationWithTheirKind) {
+  const TDropInput base = FromTables(0, 1, 100, 1000);
+  const struct {
+    const char* tag;
+    float c;
+    std::int32_t L;
+    const char* message;
+  } cases[] = {
+      {"power factor 0", 0.0f, 100, "Floating point division by zero"},
+      {"power factor 0 and length 0", 0.0f, 0, "Invalid floating point operation"},
+      {"power factor 1.5", 1.5f, 100, "Invalid floating point operation"},
+      {"power factor -1.5", -1.5f, 100, "Invalid floating point operation"},
+      {"tiny power factor", 1e-41f, 100, "Floating point overflow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    TDropInput in = base;
+    in.c = c.c;
+    in.L = c.L;
+    int delivered = 0;
+    try {
+      CalcVoltageDrops(in, [&](TDropCase, std::optional<float>) { ++delivered; });
+      ADD_FAILURE() << "no fault";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(delivered, 0);  // the copper single-phase result always meets the fault first
+    EXPECT_EQ(ShownResults(base),
+              (std::vector<Shown>{{"3.49%", green}, {"5.82%", red}, {"0.58%", green},
+                                  {"0.97%", green}}));
+  }
+}
+
+TEST(VoltageDrops, EarlierResultsAreDeliveredBeforeAFault) {
+  // Aluminium twenty times the copper values overflows while copper still fits.
+  const TDropInput in{.c = 4e-36f, .K = 1, .cuR = 1, .cuX = 1, .alR = 20, .alX = 20,
+                      .L = 1000, .P = 100000};
+  std::vector<TDropCase> delivered;
+  EXPECT_THROW(CalcVoltageDrops(in, [&](TDropCase which, std::optional<float>) {
+                 delivered.push_back(which);
+               }),
+               EOverflow);
+  EXPECT_EQ(delivered, std::vector<TDropCase>{TDropCase::CuSinglePhase});
+}
+
+TEST(VoltageDrops, NegativePowerFactorWithinRangeIsComputed) {
+  TDropInput in = FromTables(0, 1, 100, 1000);
+  in.c = -0.44f;
+  const TDropResult result = CalcDropResult(in);
+  ASSERT_TRUE(result.percent[0]);
+  // R * c turns the dividend negative, and D * c the divisor: the drop comes out positive.
+  EXPECT_EQ(FormatDropPercent(*result.percent[0], "."), "3.32%");
+}
+
+}  // namespace
+}  // namespace vd
