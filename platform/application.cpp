@@ -1,0 +1,90 @@
+#include "platform/application.h"
+
+#include <cfenv>
+
+#include <QEvent>
+#include <QLocale>
+
+#include "core/failures.h"
+#include "platform/decimal_symbol.h"
+
+namespace vd::platform {
+
+QString ErrorBoxText(const QString& message) {
+  if (message.isEmpty()) return message;
+  const QList<uint> codes = message.toUcs4();
+  return codes.last() > '.' ? message + QLatin1Char('.') : message;
+}
+
+void SetArithmeticMode() {
+  // The default environment is the x87 control word 0x037F and MXCSR 0x1F80: 64-bit
+  // significand, round to nearest, all faults masked.
+  std::fesetenv(FE_DFL_ENV);
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv), dialogs_(std::make_unique<TQtDialogs>()) {
+  ReadDecimalSymbol();
+}
+
+TApplication::~TApplication() { delete mainForm_; }
+
+TApplication* TApplication::Instance() { return qobject_cast<TApplication*>(qApp); }
+
+std::unique_ptr<IDialogs> TApplication::SetDialogs(std::unique_ptr<IDialogs> dialogs) {
+  std::swap(dialogs, dialogs_);
+  return dialogs;
+}
+
+void TApplication::ShowMessage(std::string_view text) {
+  dialogs_->Show(TDialogKind::Plain, title_,
+                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TApplication::ShowInformation(std::string_view text) {
+  dialogs_->Show(TDialogKind::Information, QStringLiteral("Information"),
+                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TApplication::HandleException(const std::exception& failure) {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
+  dialogs_->Show(TDialogKind::Error, title_, ErrorBoxText(QString::fromUtf8(failure.what())));
+}
+
+int TApplication::Run() {
+  if (mainForm_ != nullptr) mainForm_->showNormal();
+  return exec();
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& failure) {
+    HandleException(failure);
+  } catch (...) {
+    HandleException(Exception("Unknown failure"));
+  }
+  return false;
+}
+
+bool TApplication::event(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) ReadDecimalSymbol();
+  return QApplication::event(event);
+}
+
+void TApplication::ReadDecimalSymbol() { decimalSymbol_ = DecimalSymbolOf(QLocale::system()); }
+
+void RunGuarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& failure) {
+    if (TApplication* app = TApplication::Instance()) app->HandleException(failure);
+  } catch (...) {
+    if (TApplication* app = TApplication::Instance()) {
+      app->HandleException(Exception("Unknown failure"));
+    }
+  }
+}
+
+}  // namespace vd::platform

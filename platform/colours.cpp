@@ -1,0 +1,28 @@
+#include "platform/colours.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace vd::platform {
+
+QColor ToQColor(TColor colour) {
+  if ((colour & 0x80000000u) == 0) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+  }
+  const QPalette palette = QApplication::palette();
+  switch (colour) {
+    case clWindow:
+      return palette.color(QPalette::Active, QPalette::Base);
+    case clWindowText:
+      return palette.color(QPalette::Active, QPalette::WindowText);
+    case clCaptionText:
+      // The text of an active title bar: the palette's text on its highlight.
+      return palette.color(QPalette::Active, QPalette::HighlightedText);
+    case clBtnFace:
+    default:
+      return palette.color(QPalette::Active, QPalette::Button);
+  }
+}
+
+}  // namespace vd::platform

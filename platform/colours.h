@@ -1,0 +1,31 @@
+// Colours as the layout stores them: 0x00BBGGRR values, or one of the system's named colours
+// (0x80000000 | index), which follow the user's palette.
+//
+//   ToQColor(clBlue) == QColor(0, 0, 255)
+//   ToQColor(clBtnFace) == the palette's button colour
+#pragma once
+
+#include <cstdint>
+
+#include <QColor>
+
+namespace vd::platform {
+
+using TColor = std::uint32_t;
+
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clMaroon = 0x000080;
+inline constexpr TColor clPurple = 0x800080;
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clTeal = 0x808000;
+inline constexpr TColor clFuchsia = 0xFF00FF;
+inline constexpr TColor clRed = 0x0000FF;
+
+inline constexpr TColor clWindow = 0x80000005;
+inline constexpr TColor clWindowText = 0x80000008;
+inline constexpr TColor clCaptionText = 0x80000009;
+inline constexpr TColor clBtnFace = 0x8000000F;
+
+QColor ToQColor(TColor colour);
+
+}  // namespace vd::platform

@@ -1,0 +1,218 @@
+#include "platform/controls.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+#include "platform/application.h"
+
+namespace vd::platform {
+namespace {
+
+void SetPaletteColour(QWidget* widget, QPalette::ColorRole role, TColor colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, ToQColor(colour));
+  widget->setPalette(palette);
+}
+
+bool IsEnter(const QKeyEvent* event) {
+  return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setAutoFillBackground(true);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setMargin(0);
+  setIndent(0);
+  SetFontColor(fontColor_);
+  AdjustBounds();
+}
+
+void TLabel::SetCaption(std::string_view caption) {
+  setText(ToQString(caption));
+  if (!accessiblePrefix_.isEmpty()) {
+    setAccessibleName(text().isEmpty() ? accessiblePrefix_ : accessiblePrefix_ + ' ' + text());
+  }
+  AdjustBounds();
+}
+
+void TLabel::SetFontColor(TColor colour) {
+  fontColor_ = colour;
+  SetPaletteColour(this, QPalette::WindowText, colour);
+}
+
+void TLabel::SetCentred(bool centred) {
+  setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+}
+
+void TLabel::SetAccessiblePrefix(std::string_view prefix) {
+  accessiblePrefix_ = ToQString(prefix);
+  SetCaption(Caption());
+}
+
+void TLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) AdjustBounds();
+}
+
+void TLabel::AdjustBounds() {
+  const QFontMetrics metrics(font());
+  const int width = metrics.horizontalAdvance(text().isEmpty() ? QStringLiteral(" ") : text());
+  setGeometry(x(), y(), width, metrics.height());
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  connect(this, &QLineEdit::textChanged, this, &TEdit::TextChanged);
+}
+
+void TEdit::SetColors(TColor font, TColor background) {
+  SetPaletteColour(this, QPalette::Text, font);
+  SetPaletteColour(this, QPalette::Base, background);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  if (IsEnter(event)) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+    selectAll();
+  }
+}
+
+void TEdit::TextChanged() {
+  if (OnChange) RunGuarded(OnChange);
+}
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setMaxVisibleItems(8);
+  setCompleter(nullptr);  // its inline completion would not move the selected position
+  connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::TextEdited);
+  connect(this, &QComboBox::currentIndexChanged, this, &TComboBox::IndexChanged);
+}
+
+void TComboBox::SetText(std::string_view text) {
+  const QSignalBlocker block(this);
+  setEditText(ToQString(text));
+}
+
+void TComboBox::AddItem(std::string_view item) {
+  const QSignalBlocker block(this);
+  const int position = currentIndex();
+  const QString text = currentText();
+  addItem(ToQString(item));
+  if (currentIndex() != position) {
+    setCurrentIndex(position);
+    setEditText(text);
+  }
+}
+
+void TComboBox::SetColors(TColor font, TColor background) {
+  SetPaletteColour(this, QPalette::Text, font);
+  SetPaletteColour(this, QPalette::Base, background);
+  SetPaletteColour(lineEdit(), QPalette::Text, font);
+  SetPaletteColour(lineEdit(), QPalette::Base, background);
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* event) {
+  if (IsEnter(event)) {
+    event->accept();
+    return;
+  }
+  completing_ = !event->text().isEmpty() && event->text().at(0).isPrint();
+  QComboBox::keyPressEvent(event);
+  completing_ = false;
+}
+
+void TComboBox::inputMethodEvent(QInputMethodEvent* event) {
+  completing_ = !event->commitString().isEmpty();
+  QComboBox::inputMethodEvent(event);
+  completing_ = false;
+}
+
+void TComboBox::TextEdited(const QString& text) {
+  int found = -1;
+  if (completing_ && !text.isEmpty()) {
+    for (int i = 0; i < count(); ++i) {
+      if (itemText(i).startsWith(text, Qt::CaseInsensitive)) {
+        found = i;
+        break;
+      }
+    }
+  }
+  {
+    const QSignalBlocker block(this);
+    if (found >= 0) {
+      const QString item = itemText(found);
+      setCurrentIndex(found);
+      lineEdit()->setText(item);
+      lineEdit()->setSelection(static_cast<int>(text.size()),
+                               static_cast<int>(item.size() - text.size()));
+    } else if (currentIndex() != -1) {
+      const int cursor = lineEdit()->cursorPosition();
+      setCurrentIndex(-1);
+      lineEdit()->setText(text);
+      lineEdit()->setCursorPosition(cursor);
+    }
+  }
+  Fire();
+}
+
+void TComboBox::IndexChanged() { Fire(); }
+
+void TComboBox::Fire() {
+  if (OnChange) RunGuarded(OnChange);
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  setAutoDefault(false);
+  setDefault(false);
+  setFocusPolicy(Qt::StrongFocus);
+  connect(this, &QAbstractButton::clicked, this, &TButton::Clicked);
+}
+
+void TButton::SetFontColor(TColor colour) { SetPaletteColour(this, QPalette::ButtonText, colour); }
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      click();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      focusNextPrevChild(false);
+      return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      focusNextPrevChild(true);
+      return;
+    default:
+      QPushButton::keyPressEvent(event);
+  }
+}
+
+void TButton::Clicked() {
+  if (OnClick) RunGuarded(OnClick);
+}
+
+}  // namespace vd::platform

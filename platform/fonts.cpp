@@ -1,0 +1,31 @@
+#include "platform/fonts.h"
+
+#include <array>
+#include <utility>
+
+namespace vd::platform {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, const char*>, 3> kSubstitutes{{
+    {"宋体", "AR PL UMing CN"},
+    {"楷体_GB2312", "AR PL UKai CN"},
+    {"MS Sans Serif", "DejaVu Sans"},
+}};
+
+}  // namespace
+
+QString SubstituteFamily(std::string_view name) {
+  for (const auto& [from, to] : kSubstitutes) {
+    if (from == name) return QString::fromUtf8(to);
+  }
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+QFont MakeFont(std::string_view name, int height) {
+  QFont font(SubstituteFamily(name));
+  font.setPixelSize(height < 0 ? -height : height);
+  font.setStyleStrategy(QFont::PreferDefault);
+  return font;
+}
+
+}  // namespace vd::platform

@@ -1,0 +1,49 @@
+// Scaling a layout made at 96 pixels per inch, with a text height of 13 for the window's font,
+// to another screen resolution:
+//   1. the window font's height becomes MulDiv(-11, dpi, 96);
+//   2. M is the height of "0" in that font; at 96 dpi, or when M is 13, nothing changes;
+//   3. otherwise every edge and every font height is scaled by M / 13, rounded to nearest.
+// Qt reports the logical resolution that is left after its own device-pixel-ratio scaling, so
+// passing QScreen::logicalDotsPerInchY() here never scales twice.
+//
+//   LayoutScale(96, anything) is the identity
+//   LayoutScale(120, h) with h(-14) == 16 scales 80 -> 98
+#pragma once
+
+#include <functional>
+
+namespace vd::platform {
+
+inline constexpr int DesignDpi = 96;
+inline constexpr int DesignFontHeight = -11;
+inline constexpr int DesignTextHeight = 13;
+
+struct TBounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const TBounds&) const = default;
+};
+
+// Windows' MulDiv: a * b / c rounded to nearest, halves away from zero.
+int MulDiv(int a, int b, int c);
+
+struct TScale {
+  int m = 1;
+  int d = 1;
+  bool Identity() const { return m == d; }
+  int operator()(int value) const { return MulDiv(value, m, d); }
+  bool operator==(const TScale&) const = default;
+};
+
+// textHeight(pixelHeight) measures "0" in the window's font at that (negative) height.
+TScale LayoutScale(int screenDpi, const std::function<int(int fontHeight)>& textHeight);
+
+// Edges scale, so a width is the scaled right edge less the scaled left one. A control whose
+// height follows its font keeps its height.
+TBounds ScaleBounds(const TBounds& bounds, const TScale& scale, bool heightFollowsFont);
+
+int ScaleFontHeight(int height, const TScale& scale);
+
+}  // namespace vd::platform
