@@ -41,7 +41,8 @@ TForm::TForm(const TFormProps& props) : props_(props), client_(new QWidget) {
   });
 
   // Without a window manager the outer size is the client size; showEvent corrects for a frame.
-  setGeometry(props.bounds.left, props.bounds.top, props.bounds.width, props.bounds.height);
+  move(props.bounds.left, props.bounds.top);
+  resize(props.bounds.width, props.bounds.height);
 }
 
 void TForm::Place(QWidget* control, const TControlProps& props, bool heightFollowsFont) {

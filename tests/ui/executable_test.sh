@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual X display, waits for its window by title and checks where
+# it stands and how large its client area is (there is no window manager, so no frame).
+set -euo pipefail
+exe=$1
+title="穿管的铜、铝芯导线电压损失计算"
+command -v xvfb-run >/dev/null || { echo "xvfb-run is missing"; exit 1; }
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  "$1" & pid=$!
+  trap "kill $pid 2>/dev/null || true" EXIT
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "^$2\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "${id:-}" ] || { echo "no window titled $2"; exit 1; }
+  info=$(xwininfo -id "$id")
+  x=$(awk "/Absolute upper-left X/ {print \$4}" <<<"$info")
+  y=$(awk "/Absolute upper-left Y/ {print \$4}" <<<"$info")
+  w=$(awk "/Width:/ {print \$2}" <<<"$info")
+  h=$(awk "/Height:/ {print \$2}" <<<"$info")
+  echo "window $id at $x,$y size ${w}x$h"
+  [ "$x,$y,$w,$h" = "192,114,645,449" ] || { echo "expected 192,114 645x449"; exit 1; }
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  echo "1 passed, 0 failed"
+' _ "$exe" "$title"

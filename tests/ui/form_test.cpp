@@ -1,0 +1,522 @@
+#include <QAccessible>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include "platform/colours.h"
+#include "ui/zidazar.h"
+#include "ui_test_support.h"
+
+using namespace vd::platform;
+using vd::testing::ShownDialog;
+
+namespace {
+
+constexpr const char* kNoChoice = "  哈哈\r\r数据不足";
+
+QString Named(QWidget* widget) {
+  while (widget != nullptr && widget->objectName().isEmpty()) widget = widget->parentWidget();
+  return widget ? widget->objectName() : QString();
+}
+
+}  // namespace
+
+class FormTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::vector<ShownDialog> shown_;
+  std::unique_ptr<TForm1> form_;
+
+  // Texts as this run's decimal symbol writes them.
+  static QString Local(QString text) {
+    return text.replace('.', QString::fromStdString(TApplication::Instance()->DecimalSymbol()));
+  }
+
+  void Choose(TComboBox* combo, int row) { combo->setCurrentIndex(row); }
+
+  // Clicks into the field, empties it and types, as a user would: keys go to the focus widget.
+  void TypeInto(QWidget* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    field = QApplication::focusWidget();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    for (const QChar ch : text) {
+      if (ch.unicode() < 128) {
+        QTest::keyClick(field, ch.toLatin1());
+      } else {
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      }
+    }
+  }
+
+  QStringList Results() const {
+    return {form_->Label10->text(), form_->Label25->text(), form_->Label18->text(),
+            form_->Label26->text()};
+  }
+
+  QList<TColor> ResultColours() const {
+    return {form_->Label10->FontColor(), form_->Label25->FontColor(),
+            form_->Label18->FontColor(), form_->Label26->FontColor()};
+  }
+
+  // The sodium-lamp example, filled in by the program's own handlers.
+  void FillWorkedExample() {
+    Choose(form_->ComboBox1, 0);
+    Choose(form_->ComboBox2, 1);
+    form_->Edit1->SetText(Local("0.44").toStdString());
+    form_->Edit6->SetText("100");
+    form_->Edit7->SetText("1000");
+  }
+
+ private slots:
+  void init() {
+    shown_.clear();
+    TApplication::Instance()->SetDialogs(std::make_unique<vd::testing::RecordingDialogs>(&shown_));
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  void cleanup() {
+    form_.reset();
+    TApplication::Instance()->SetDialogs(std::make_unique<TQtDialogs>());
+    QCOMPARE(vd::testing::VisibleTopLevels(), QStringList());
+  }
+
+  void layout_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<TColor>("colour");
+    QTest::addColumn<TColor>("background");
+    QTest::addColumn<bool>("readOnly");
+    const TColor none = clBtnFace;
+    const auto label = [&](const char* name, QRect r, const char* text, const char* family,
+                           int pixels, TColor colour) {
+      QTest::newRow(name) << "TLabel" << r << text << family << pixels << colour << none << false;
+    };
+    const auto edit = [&](const char* name, QRect r, TColor colour, TColor background,
+                          bool readOnly) {
+      QTest::newRow(name) << "TEdit" << r << "" << "DejaVu Sans" << 13 << colour << background
+                          << readOnly;
+    };
+    const char* song = "AR PL UMing";
+    const char* sans = "DejaVu Sans";
+    label("Label1", {80, 48, 64, 16}, "灯具类型", song, 16, clBlue);
+    label("Label2", {80, 120, 64, 16}, "功率因素", song, 16, clBlue);
+    label("Label3", {80, 192, 64, 16}, "损耗系数", song, 16, clBlue);
+    label("Label4", {360, 48, 64, 16}, "导线截面", song, 16, clBlue);
+    label("Label5", {360, 120, 64, 16}, "铜线电阻", song, 16, clBlue);
+    label("Label6", {360, 152, 64, 16}, "铜线电抗", song, 16, clBlue);
+    label("Label7", {80, 336, 221, 19}, "单相线路电压降:  铜芯 =", song, 19, clMaroon);
+    label("Label8", {80, 264, 64, 16}, "线路长度", song, 16, clBlue);
+    label("Label9", {360, 264, 64, 16}, "计算负荷", song, 16, clBlue);
+    label("Label10", {310, 336, 4, 20}, "", sans, 16, clGreen);
+    label("Label11", {216, 264, 24, 16}, "(m)", song, 16, clBlue);
+    label("Label12", {496, 264, 24, 16}, "(W)", song, 16, clBlue);
+    label("Label13", {496, 48, 40, 16}, "(mm )", song, 16, clBlue);
+    label("Label14", {522, 46, 6, 12}, "2", song, 12, clBlue);
+    label("Label15", {496, 120, 56, 16}, "(Ω/km)", song, 16, clBlue);
+    label("Label16", {496, 152, 56, 16}, "(Ω/km)", song, 16, clBlue);
+    label("Label17", {80, 368, 221, 19}, "三相四线电压降:  铜芯 =", song, 19, clPurple);
+    label("Label18", {310, 368, 4, 20}, "", sans, 16, clGreen);
+    label("Label19", {360, 184, 64, 16}, "铝线电阻", song, 16, clBlue);
+    label("Label20", {496, 184, 56, 16}, "(Ω/km)", song, 16, clBlue);
+    label("Label21", {360, 216, 64, 16}, "铝线电抗", song, 16, clBlue);
+    label("Label22", {496, 216, 56, 16}, "(Ω/km)", song, 16, clBlue);
+    label("Label23", {376, 336, 58, 19}, "铝芯 =", song, 19, clMaroon);
+    label("Label24", {376, 368, 58, 19}, "铝芯 =", song, 19, clPurple);
+    label("Label25", {444, 336, 4, 20}, "", sans, 16, clGreen);
+    label("Label26", {444, 368, 4, 20}, "", sans, 16, clGreen);
+    label("Label27", {520, 392, 97, 13}, "Voltage drop 1.0", sans, 11, clTeal);
+    QTest::newRow("ComboBox1") << "TComboBox" << QRect(152, 48, 113, 22) << "请选择" << song
+                               << 14 << clTeal << clWindow << false;
+    edit("Edit1", {152, 120, 58, 24}, clFuchsia, clCaptionText, false);
+    edit("Edit2", {152, 192, 58, 24}, clFuchsia, clBtnFace, true);
+    QTest::newRow("ComboBox2") << "TComboBox" << QRect(432, 48, 58, 22) << "请选择" << song
+                               << 14 << clTeal << clWindow << false;
+    edit("Edit3", {432, 120, 58, 24}, clFuchsia, clBtnFace, true);
+    edit("Edit4", {432, 152, 58, 24}, clFuchsia, clBtnFace, true);
+    QTest::newRow("Button1") << "TButton" << QRect(520, 336, 100, 41) << "计算压降"
+                             << "AR PL UKai" << 21 << clRed << none << false;
+    edit("Edit6", {152, 264, 58, 24}, clWindowText, clWindow, false);
+    edit("Edit7", {432, 264, 58, 24}, clWindowText, clWindow, false);
+    edit("Edit5", {432, 184, 58, 24}, clFuchsia, clBtnFace, true);
+    edit("Edit8", {432, 216, 58, 24}, clFuchsia, clBtnFace, true);
+  }
+  void layout() {
+    QFETCH(QString, kind);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(TColor, colour);
+    QFETCH(TColor, background);
+    QFETCH(bool, readOnly);
+    auto* control = form_->Client()->findChild<QWidget*>(QTest::currentDataTag());
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->parentWidget(), form_->Client());
+    QCOMPARE(QString(control->metaObject()->className()).section("::", -1), kind);
+    QVERIFY2(QFontInfo(control->font()).family().startsWith(family),
+             qPrintable(QFontInfo(control->font()).family()));
+    QCOMPARE(control->font().pixelSize(), pixels);
+    if (auto* label = qobject_cast<TLabel*>(control)) {
+      // A label keeps its left and top edges and takes the size of its text.
+      const QFontMetrics metrics(label->font());
+      QCOMPARE(label->pos(), bounds.topLeft());
+      QCOMPARE(label->text(), text);
+      QCOMPARE(label->width(), metrics.horizontalAdvance(text.isEmpty() ? " " : text));
+      QCOMPARE(label->palette().color(QPalette::WindowText), ToQColor(colour));
+      QVERIFY(label->autoFillBackground());
+      return;
+    }
+    QCOMPARE(control->geometry(), bounds);
+    if (auto* edit = qobject_cast<TEdit*>(control)) {
+      QCOMPARE(edit->text(), text);
+      QCOMPARE(edit->isReadOnly(), readOnly);
+      QCOMPARE(edit->palette().color(QPalette::Text), ToQColor(colour));
+      QCOMPARE(edit->palette().color(QPalette::Base), ToQColor(background));
+    } else if (auto* combo = qobject_cast<TComboBox*>(control)) {
+      QCOMPARE(combo->currentText(), text);
+      QCOMPARE(combo->lineEdit()->palette().color(QPalette::Text), ToQColor(colour));
+    } else if (auto* button = qobject_cast<TButton*>(control)) {
+      QCOMPARE(button->text(), text);
+      QCOMPARE(button->palette().color(QPalette::ButtonText), ToQColor(colour));
+    }
+  }
+
+  void creationOrderIsStackingOrder() {
+    QStringList names;
+    for (QObject* child : form_->Client()->children()) {
+      if (child->isWidgetType()) names << child->objectName();
+    }
+    QCOMPARE(names.size(), 38);
+    QCOMPARE(names.first(), QStringLiteral("Label1"));
+    QCOMPARE(names.indexOf("Label27"), 26);
+    QCOMPARE(names.last(), QStringLiteral("Edit8"));
+  }
+
+  void initialState() {
+    QCOMPARE(form_->windowTitle(), QStringLiteral("穿管的铜、铝芯导线电压损失计算"));
+    QCOMPARE(form_->frameGeometry(), QRect(192, 114, 645, 449));
+    for (TComboBox* combo : {form_->ComboBox1, form_->ComboBox2}) {
+      QCOMPARE(combo->ItemIndex(), -1);
+      QCOMPARE(combo->currentText(), QStringLiteral("请选择"));
+    }
+    QCOMPARE(form_->ComboBox1->count(), 6);
+    QCOMPARE(form_->ComboBox1->itemText(3), QStringLiteral("白炽灯、卤钨灯"));
+    QCOMPARE(form_->ComboBox2->count(), 13);
+    QCOMPARE(form_->ComboBox2->itemText(12), QStringLiteral("150"));
+    for (TEdit* edit : {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5,
+                        form_->Edit6, form_->Edit7, form_->Edit8}) {
+      QCOMPARE(edit->text(), QString());
+    }
+    QCOMPARE(Results(), QStringList({"", "", "", ""}));
+    QTRY_COMPARE(Named(QApplication::focusWidget()), QStringLiteral("ComboBox1"));
+    QVERIFY(!form_->horizontalScrollBar()->isVisible());
+  }
+
+  void scrollBarsWhenSmallerThanTheControls() {
+    form_->resize(300, 200);
+    QTRY_VERIFY(form_->horizontalScrollBar()->isVisible());
+    QVERIFY(form_->verticalScrollBar()->isVisible());
+  }
+
+  void choosingALuminaireWritesItsValues_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("powerFactor");
+    QTest::addColumn<QString>("lossCoefficient");
+    QTest::newRow("high-pressure sodium") << 0 << "0.44" << "1.0";
+    QTest::newRow("metal halide") << 1 << "0.50" << "1.2";
+    QTest::newRow("gas discharge") << 2 << "0.50" << "1.2";
+    QTest::newRow("mercury") << 5 << "0.50" << "1.1";
+  }
+  void choosingALuminaireWritesItsValues() {
+    QFETCH(int, row);
+    QFETCH(QString, powerFactor);
+    QFETCH(QString, lossCoefficient);
+    Choose(form_->ComboBox1, row);
+    QCOMPARE(form_->Edit1->text(), Local(powerFactor));
+    QCOMPARE(form_->Edit2->text(), Local(lossCoefficient));
+  }
+
+  void choosingACrossSectionWritesItsValues() {
+    Choose(form_->ComboBox2, 1);
+    QCOMPARE((QStringList{form_->Edit3->text(), form_->Edit4->text(), form_->Edit5->text(),
+                          form_->Edit8->text()}),
+             (QStringList{Local("8.2432"), Local("0.1020"), Local("13.888"), Local("0.1020")}));
+    Choose(form_->ComboBox2, 0);
+    QCOMPARE(form_->Edit5->text(), QStringLiteral("0"));
+    QCOMPARE(form_->Edit8->text(), QStringLiteral("0"));
+    // Back to no choice: the fields keep what was last written.
+    Choose(form_->ComboBox2, -1);
+    QCOMPARE(form_->Edit3->text(), Local("13.7387"));
+  }
+
+  void powerFactorChangeRunsInsideTheLuminaireHandler() {
+    FillWorkedExample();
+    form_->Button1Click();
+    QVERIFY(!form_->Label10->text().isEmpty());
+    QStringList seen;
+    connect(form_->Edit1, &QLineEdit::textChanged, this, [&] {
+      seen << form_->Label10->text() << form_->Edit2->text();
+    });
+    Choose(form_->ComboBox1, 5);
+    // Edit1Change had already cleared the results, and the loss coefficient was not yet written.
+    QCOMPARE(seen, (QStringList{"", Local("1.0")}));
+    QCOMPARE(form_->Edit2->text(), Local("1.1"));
+  }
+
+  void everyInputChangeClearsTheResults_data() {
+    QTest::addColumn<int>("which");
+    QTest::newRow("luminaire") << 0;
+    QTest::newRow("cross-section") << 1;
+    QTest::newRow("power factor") << 2;
+    QTest::newRow("length") << 3;
+    QTest::newRow("load") << 4;
+    QTest::newRow("backspace in the cross-section list") << 5;
+  }
+  void everyInputChangeClearsTheResults() {
+    QFETCH(int, which);
+    FillWorkedExample();
+    form_->Button1Click();
+    QCOMPARE(Results().count(""), 0);
+    switch (which) {
+      case 0: Choose(form_->ComboBox1, 3); break;
+      case 1: Choose(form_->ComboBox2, 4); break;
+      case 2: TypeInto(form_->Edit1, "9"); break;
+      case 3: TypeInto(form_->Edit6, "5"); break;
+      case 4: TypeInto(form_->Edit7, "5"); break;
+      case 5:
+        QTest::mouseClick(form_->ComboBox2->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(form_->ComboBox2, Qt::Key_End);
+        QTest::keyClick(form_->ComboBox2, Qt::Key_Backspace);
+        QCOMPARE(form_->ComboBox2->ItemIndex(), -1);
+        break;
+    }
+    QCOMPARE(Results(), QStringList({"", "", "", ""}));
+  }
+
+  void calculateStopsInOrder_data() {
+    QTest::addColumn<int>("luminaire");
+    QTest::addColumn<int>("conductor");
+    QTest::addColumn<QString>("powerFactor");  // "-" leaves the table's value
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    const int info = int(TDialogKind::Information);
+    const int plain = int(TDialogKind::Plain);
+    const int error = int(TDialogKind::Error);
+    QTest::newRow("nothing chosen") << -1 << -1 << "-" << "100" << "1000" << info
+                                    << "Information" << kNoChoice;
+    QTest::newRow("no cross-section") << 0 << -1 << "-" << "100" << "1000" << info
+                                      << "Information" << kNoChoice;
+    QTest::newRow("no luminaire") << -1 << 1 << "-" << "100" << "1000" << info << "Information"
+                                  << kNoChoice;
+    QTest::newRow("power factor not a number, reported before the length")
+        << 0 << 1 << "abc" << "" << "" << error << "电压降计算"
+        << "'abc' is not a valid floating point value.";
+    QTest::newRow("power factor emptied") << 0 << 1 << "" << "100" << "1000" << error
+                                          << "电压降计算"
+                                          << "'' is not a valid floating point value.";
+    QTest::newRow("length empty") << 0 << 1 << "-" << "" << "1000" << plain << "电压降计算"
+                                  << "线路长度未知！";
+    QTest::newRow("length 12.5") << 0 << 1 << "-" << "12.5" << "1000" << plain << "电压降计算"
+                                 << "线路长度未知！";
+    QTest::newRow("load not whole") << 0 << 1 << "-" << "100" << "1e3" << plain << "电压降计算"
+                                    << "计算负荷未知！";
+    QTest::newRow("power factor 0") << 0 << 1 << "0" << "100" << "1000" << error << "电压降计算"
+                                    << "Floating point division by zero.";
+    QTest::newRow("power factor 0, length 0") << 0 << 1 << "0" << "0" << "1000" << error
+                                              << "电压降计算"
+                                              << "Invalid floating point operation.";
+    QTest::newRow("power factor 1.5") << 0 << 1 << "1.5" << "100" << "1000" << error
+                                      << "电压降计算" << "Invalid floating point operation.";
+    QTest::newRow("power factor 1e300") << 0 << 1 << "1e300" << "100" << "1000" << error
+                                        << "电压降计算" << "Floating point overflow.";
+    QTest::newRow("tiny power factor") << 0 << 1 << "1e-41" << "100" << "1000" << error
+                                       << "电压降计算" << "Floating point overflow.";
+  }
+  void calculateStopsInOrder() {
+    QFETCH(int, luminaire);
+    QFETCH(int, conductor);
+    QFETCH(QString, powerFactor);
+    QFETCH(QString, length);
+    QFETCH(QString, load);
+    QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    Choose(form_->ComboBox1, luminaire);
+    Choose(form_->ComboBox2, conductor);
+    if (powerFactor != "-") form_->Edit1->SetText(Local(powerFactor).toStdString());
+    form_->Edit6->SetText(length.toStdString());
+    form_->Edit7->SetText(load.toStdString());
+    const QString fieldsBefore = form_->Edit1->text() + form_->Edit6->text();
+
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QCOMPARE(int(shown_[0].kind), kind);
+    QCOMPARE(shown_[0].caption, caption);
+    QCOMPARE(shown_[0].text, text.startsWith('\'') ? Local(text.section('\'', 0, 1)) + "'" +
+                                                         text.section('\'', 2)
+                                                   : text);
+    QCOMPARE(Results(), QStringList({"", "", "", ""}));
+    QCOMPARE(form_->Edit1->text() + form_->Edit6->text(), fieldsBefore);
+    QVERIFY(form_->isVisible());
+
+    // A clean calculation right after.
+    FillWorkedExample();
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QCOMPARE(Results(), (QStringList{Local("3.49%"), Local("5.82%"), Local("0.58%"),
+                                     Local("0.97%")}));
+  }
+
+  void workedExamplesThroughKeysAndMouse_data() {
+    QTest::addColumn<QString>("luminaire");  // typed, completed to the first matching item
+    QTest::addColumn<QString>("conductor");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QList<TColor>>("colours");
+    QTest::newRow("high-pressure sodium lamp, 2.5 mm2")
+        << "高" << "2" << "100" << "1000"
+        << QStringList{"3.49%", "5.82%", "0.58%", "0.97%"}
+        << QList<TColor>{clGreen, clRed, clGreen, clGreen};
+    QTest::newRow("incandescent lamp, 1.5 mm2: aluminium has no data")
+        << "白" << "1" << "50" << "2000" << QStringList{"5.68%", "无数据", "0.95%", "无数据"}
+        << QList<TColor>{clRed, clWindowText, clGreen, clWindowText};
+    QTest::newRow("zero length") << "高" << "2" << "0" << "1000"
+                                 << QStringList{"0.00%", "0.00%", "0.00%", "0.00%"}
+                                 << QList<TColor>{clGreen, clGreen, clGreen, clGreen};
+  }
+  void workedExamplesThroughKeysAndMouse() {
+    QFETCH(QString, luminaire);
+    QFETCH(QString, conductor);
+    QFETCH(QString, length);
+    QFETCH(QString, load);
+    QFETCH(QStringList, results);
+    QFETCH(QList<TColor>, colours);
+    TypeInto(form_->ComboBox1->lineEdit(), luminaire);
+    QVERIFY(form_->ComboBox1->ItemIndex() >= 0);
+    TypeInto(form_->ComboBox2->lineEdit(), conductor);
+    QVERIFY(form_->ComboBox2->ItemIndex() >= 0);
+    TypeInto(form_->Edit6, length);
+    TypeInto(form_->Edit7, load);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(shown_, std::vector<ShownDialog>{});
+    for (QString& r : results) r = Local(r);
+    QCOMPARE(Results(), results);
+    QCOMPARE(ResultColours(), colours);
+    // The same inputs give the same results again.
+    form_->Button1->setFocus();
+    QTest::keyClick(form_->Button1, Qt::Key_Space);
+    QCOMPARE(Results(), results);
+  }
+
+  void typedPowerFactorIsUsed() {
+    FillWorkedExample();
+    TypeInto(form_->Edit1, Local("0.9"));
+    form_->Button1Click();
+    QCOMPARE(form_->Label10->text(), Local("3.43%"));
+  }
+
+  void resultLabelsGrowToTheRight() {
+    FillWorkedExample();
+    const QRect before = form_->Label10->geometry();
+    form_->Button1Click();
+    QCOMPARE(form_->Label10->x(), 310);
+    QCOMPARE(form_->Label25->x(), 444);
+    QVERIFY(form_->Label10->width() > before.width());
+    QCOMPARE(form_->Label10->width(),
+             QFontMetrics(form_->Label10->font()).horizontalAdvance(form_->Label10->text()));
+  }
+
+  void crossSectionCompletion() {
+    form_->ComboBox2->setFocus();
+    QTRY_VERIFY(form_->ComboBox2->hasFocus());
+    form_->ComboBox2->lineEdit()->selectAll();
+    QTest::keyClick(form_->ComboBox2, Qt::Key_1);
+    QCOMPARE(form_->ComboBox2->currentText(), QStringLiteral("1.5"));
+    QCOMPARE(form_->ComboBox2->lineEdit()->selectedText(), QStringLiteral(".5"));
+    QCOMPARE(form_->ComboBox2->ItemIndex(), 0);
+    QCOMPARE(form_->Edit3->text(), Local("13.7387"));
+    QTest::keyClick(form_->ComboBox2, Qt::Key_2);
+    QCOMPARE(form_->ComboBox2->currentText(), QStringLiteral("120"));
+    QCOMPARE(form_->ComboBox2->ItemIndex(), 11);
+    QCOMPARE(form_->Edit3->text(), Local("0.1717"));
+    QTest::keyClick(form_->ComboBox2, Qt::Key_Backspace);
+    QCOMPARE(form_->ComboBox2->ItemIndex(), -1);
+    QCOMPARE(form_->Edit3->text(), Local("0.1717"));
+  }
+
+  void tabOrderCyclesThroughElevenStops() {
+    const QStringList order{"ComboBox1", "Edit1", "Edit2", "ComboBox2", "Edit3", "Edit4",
+                            "Button1",   "Edit6", "Edit7", "Edit5",     "Edit8", "ComboBox1"};
+    QTRY_COMPARE(Named(QApplication::focusWidget()), order[0]);
+    for (qsizetype i = 1; i < order.size(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(Named(QApplication::focusWidget()), order[i]);
+    }
+    for (qsizetype i = order.size() - 2; i >= 0; --i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(Named(QApplication::focusWidget()), order[i]);
+    }
+  }
+
+  void tabIntoAFieldSelectsAll() {
+    Choose(form_->ComboBox1, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(Named(QApplication::focusWidget()), QStringLiteral("Edit1"));
+    QCOMPARE(form_->Edit1->selectedText(), Local("0.44"));
+  }
+
+  void arrowKeysOnTheButton() {
+    for (auto [key, target] : {std::pair{Qt::Key_Left, "Edit4"}, {Qt::Key_Up, "Edit4"},
+                               {Qt::Key_Right, "Edit6"}, {Qt::Key_Down, "Edit6"}}) {
+      form_->Button1->setFocus();
+      QTRY_VERIFY(form_->Button1->hasFocus());
+      QTest::keyClick(form_->Button1, key);
+      QCOMPARE(Named(QApplication::focusWidget()), QString(target));
+    }
+  }
+
+  void enterAndEscapeDoNothing() {
+    FillWorkedExample();
+    for (QWidget* field : {static_cast<QWidget*>(form_->ComboBox1), static_cast<QWidget*>(form_->Edit6)}) {
+      field->setFocus();
+      QTest::keyClick(field, Qt::Key_Return);
+      QTest::keyClick(field, Qt::Key_Escape);
+    }
+    QCOMPARE(shown_, std::vector<ShownDialog>{});
+    QCOMPARE(Results(), QStringList({"", "", "", ""}));
+    QVERIFY(form_->isVisible());
+  }
+
+  void accessibleNames() {
+    FillWorkedExample();
+    form_->Button1Click();
+    const auto name = [](QWidget* w) {
+      return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    QCOMPARE(name(form_->Edit1), QStringLiteral("功率因素"));
+    // A combo box announces its text as its name; its caption reaches it as its label.
+    const auto labels =
+        QAccessible::queryAccessibleInterface(form_->ComboBox2)->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels[0].first->text(QAccessible::Name), QStringLiteral("导线截面"));
+    QCOMPARE(name(form_->Edit8), QStringLiteral("铝线电抗"));
+    QCOMPARE(name(form_->Label10), "单相线路电压降: 铜芯 = " + Local("3.49%"));
+    QCOMPARE(name(form_->Label26), "三相四线电压降: 铝芯 = " + Local("0.97%"));
+  }
+};
+
+VD_QTEST_MAIN(FormTest)
+#include "form_test.moc"

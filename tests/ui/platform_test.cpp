@@ -1,0 +1,336 @@
+#include <stdexcept>
+
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "core/failures.h"
+#include "platform/controls.h"
+#include "platform/decimal_symbol.h"
+#include "platform/fonts.h"
+#include "platform/scaling.h"
+#include "ui_test_support.h"
+
+using namespace vd::platform;
+using vd::testing::ShownDialog;
+
+Q_DECLARE_METATYPE(vd::platform::TBounds)
+
+class PlatformTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::vector<ShownDialog> shown_;
+  std::unique_ptr<QWidget> window_;
+
+  QWidget* ShownWindow() {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(400, 200);
+    window_->show();
+    window_->activateWindow();
+    if (!QTest::qWaitForWindowActive(window_.get())) qWarning("window not active");
+    return window_.get();
+  }
+
+ private slots:
+  void init() {
+    shown_.clear();
+    TApplication::Instance()->SetDialogs(std::make_unique<vd::testing::RecordingDialogs>(&shown_));
+  }
+
+  void cleanup() {
+    window_.reset();
+    TApplication::Instance()->SetDialogs(std::make_unique<TQtDialogs>());
+    QCOMPARE(vd::testing::VisibleTopLevels(), QStringList());
+  }
+
+  void errorBoxText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ends in a letter") << "Floating point overflow" << "Floating point overflow.";
+    QTest::newRow("empty") << "" << "";
+    for (const char* end : {"!", ")", ",", "-", " ", "."}) {
+      QTest::newRow(qPrintable(QStringLiteral("ends in '%1'").arg(end)))
+          << QStringLiteral("x%1").arg(end) << QStringLiteral("x%1").arg(end);
+    }
+    QTest::newRow("ends in a digit") << "x1" << "x1.";
+    QTest::newRow("ends in a Chinese character") << "数据" << "数据.";
+    QTest::newRow("ends in an apostrophe") << "'a'" << "'a'";
+  }
+  void errorBoxText() {
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    QCOMPARE(ErrorBoxText(message), text);
+  }
+
+  void guardShowsTheFailureAndCarriesOn() {
+    QWidget* window = ShownWindow();
+    auto* button = new TButton(window);
+    button->show();
+    int runs = 0;
+    button->OnClick = [&] {
+      ++runs;
+      throw vd::EZeroDivide();
+    };
+    window->grabMouse();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(shown_, (std::vector<ShownDialog>{{TDialogKind::Error, "电压降计算",
+                                                "Floating point division by zero."}}));
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    button->OnClick = [] { throw std::runtime_error("other failure"); };
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(shown_.back().text, QStringLiteral("other failure."));
+    QCOMPARE(runs, 1);
+  }
+
+  void scaling_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("zeroHeight");  // height of "0" in the scaled window font
+    QTest::addColumn<TBounds>("bounds");
+    QTest::addColumn<bool>("followsFont");
+    QTest::addColumn<TBounds>("scaled");
+    QTest::addColumn<int>("fontHeight");
+    const TBounds label{80, 48, 64, 16};
+    QTest::newRow("96 dpi, any font metrics") << 96 << 17 << label << false << label << -16;
+    QTest::newRow("120 dpi, text height 13") << 120 << 13 << label << false << label << -16;
+    QTest::newRow("120 dpi, text height 16")
+        << 120 << 16 << label << false << TBounds{98, 59, 79, 20} << -20;
+    QTest::newRow("144 dpi, text height 20")
+        << 144 << 20 << TBounds{310, 336, 4, 20} << false << TBounds{477, 517, 6, 31} << -25;
+    QTest::newRow("144 dpi, an edit keeps its height")
+        << 144 << 20 << TBounds{152, 120, 58, 24} << true << TBounds{234, 185, 89, 24} << -20;
+  }
+  void scaling() {
+    QFETCH(int, dpi);
+    QFETCH(int, zeroHeight);
+    QFETCH(TBounds, bounds);
+    QFETCH(bool, followsFont);
+    QFETCH(TBounds, scaled);
+    QFETCH(int, fontHeight);
+    int asked = 0;
+    const TScale scale = LayoutScale(dpi, [&](int height) {
+      asked = height;
+      return zeroHeight;
+    });
+    if (dpi != 96) QCOMPARE(asked, MulDiv(-11, dpi, 96));
+    QCOMPARE(ScaleBounds(bounds, scale, followsFont), scaled);
+    QCOMPARE(ScaleFontHeight(followsFont ? -13 : -16, scale), fontHeight);
+  }
+
+  void mulDivRoundsHalfAwayFromZero() {
+    QCOMPARE(MulDiv(-11, 144, 96), -17);
+    QCOMPARE(MulDiv(-11, 120, 96), -14);
+    QCOMPARE(MulDiv(5, 1, 2), 3);
+    QCOMPARE(MulDiv(-5, 1, 2), -3);
+  }
+
+  void decimalSymbol_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("C") << QLocale::c() << ".";
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << ",";
+    QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China) << ".";
+    QTest::newRow("Arabic, Egypt") << QLocale(QLocale::Arabic, QLocale::Egypt) << "٫";
+  }
+  void decimalSymbol() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, symbol);
+    QCOMPARE(QString::fromStdString(DecimalSymbolOf(locale)), symbol);
+  }
+
+  void fontsAreSubstitutedWithInstalledFaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("Song") << "宋体" << "AR PL UMing";
+    QTest::newRow("Kai") << "楷体_GB2312" << "AR PL UKai";
+    QTest::newRow("sans") << "MS Sans Serif" << "DejaVu Sans";
+  }
+  void fontsAreSubstitutedWithInstalledFaces() {
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    const QFont font = MakeFont(name.toStdString(), -16);
+    QVERIFY2(QFontInfo(font).family().startsWith(family), qPrintable(QFontInfo(font).family()));
+    QCOMPARE(font.pixelSize(), 16);
+  }
+
+  void labelSizesItselfKeepingItsLeftEdge_data() {
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("left-aligned") << false;
+    QTest::newRow("centred") << true;
+  }
+  void labelSizesItselfKeepingItsLeftEdge() {
+    QWidget* window = ShownWindow();
+    QFETCH(bool, centred);
+    auto* label = new TLabel(window);
+    label->setFont(MakeFont("MS Sans Serif", -16));
+    label->SetCentred(centred);
+    label->move(310, 30);
+    label->SetCaption("");
+    const QFontMetrics metrics(label->font());
+    QCOMPARE(label->geometry(), QRect(310, 30, metrics.horizontalAdvance(' '), metrics.height()));
+    QCOMPARE(label->text(), QString());
+    label->SetCaption("123.45%");
+    QCOMPARE(label->geometry(),
+             QRect(310, 30, metrics.horizontalAdvance("123.45%"), metrics.height()));
+    label->setFont(MakeFont("MS Sans Serif", -24));
+    QCOMPARE(label->x(), 310);
+    QCOMPARE(label->width(), QFontMetrics(label->font()).horizontalAdvance("123.45%"));
+    QVERIFY(label->autoFillBackground());
+  }
+
+  void editFiresOncePerRealChange() {
+    QWidget* window = ShownWindow();
+    auto* edit = new TEdit(window);
+    edit->show();
+    QStringList seen;
+    edit->OnChange = [&] { seen << edit->text(); };
+    edit->SetText("0.44");
+    QCOMPARE(seen, QStringList{"0.44"});  // before SetText returned
+    edit->SetText("0.44");
+    QCOMPARE(seen.size(), 1);
+    edit->setFocus();
+    QTest::keyClicks(edit, "9");
+    QCOMPARE(seen.last(), QStringLiteral("0.449"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(seen.size(), 2);
+    edit->setReadOnly(true);
+    QTest::keyClicks(edit, "12");
+    QCOMPARE(edit->text(), QStringLiteral("0.449"));
+    QCOMPARE(seen.size(), 2);
+  }
+
+  void comboBoxCompletes() {
+    QWidget* window = ShownWindow();
+    auto* combo = new TComboBox(window);
+    combo->SetText("请选择");
+    for (const char* size : {"1.5", "2.5", "10", "120", "150"}) combo->AddItem(size);
+    QCOMPARE(combo->ItemIndex(), -1);
+    QCOMPARE(combo->currentText(), QStringLiteral("请选择"));
+    combo->show();
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    QList<int> positions;
+    combo->OnChange = [&] { positions << combo->ItemIndex(); };
+
+    combo->lineEdit()->selectAll();
+    QTest::keyClick(combo, Qt::Key_1);
+    QCOMPARE(combo->currentText(), QStringLiteral("1.5"));
+    QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral(".5"));
+    QCOMPARE(positions, QList<int>{0});
+
+    QTest::keyClick(combo, Qt::Key_2);
+    QCOMPARE(combo->currentText(), QStringLiteral("120"));
+    QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral("0"));
+    QCOMPARE(positions, (QList<int>{0, 3}));
+
+    QTest::keyClick(combo, Qt::Key_Backspace);
+    QCOMPARE(combo->currentText(), QStringLiteral("12"));
+    QCOMPARE(positions, (QList<int>{0, 3, -1}));
+
+    QTest::keyClick(combo, Qt::Key_9);  // "129" begins no item
+    QCOMPARE(combo->currentText(), QStringLiteral("129"));
+    QCOMPARE(positions.last(), -1);
+
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCOMPARE(combo->count(), 5);
+    QCOMPARE(combo->currentText(), QStringLiteral("129"));
+    QCOMPARE(combo->maxVisibleItems(), 8);
+  }
+
+  void comboBoxCompletionIgnoresCase() {
+    QWidget* window = ShownWindow();
+    auto* combo = new TComboBox(window);
+    combo->AddItem("Alpha");
+    combo->AddItem("alps");
+    combo->show();
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo, "alp");
+    QCOMPARE(combo->ItemIndex(), 0);
+    QCOMPARE(combo->currentText(), QStringLiteral("Alpha"));
+  }
+
+  void buttonKeys() {
+    QWidget* window = ShownWindow();
+    auto* before = new TEdit(window);
+    auto* button = new TButton(window);
+    auto* after = new TEdit(window);
+    for (QWidget* w : std::initializer_list<QWidget*>{before, button, after}) w->show();
+    QWidget::setTabOrder(before, button);
+    QWidget::setTabOrder(button, after);
+    int clicks = 0;
+    button->OnClick = [&] { ++clicks; };
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+      button->setFocus();
+      QTRY_VERIFY(button->hasFocus());
+      QTest::keyClick(button, Qt::Key(key));
+    }
+    QCOMPARE(clicks, 3);
+    for (int key : {Qt::Key_Left, Qt::Key_Up}) {
+      button->setFocus();
+      QTest::keyClick(button, Qt::Key(key));
+      QVERIFY(before->hasFocus());
+    }
+    for (int key : {Qt::Key_Right, Qt::Key_Down}) {
+      button->setFocus();
+      QTest::keyClick(button, Qt::Key(key));
+      QVERIFY(after->hasFocus());
+    }
+    QVERIFY(!button->isDefault() && !button->autoDefault());
+  }
+
+  void realDialogs_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("hasIcon");
+    QTest::addColumn<int>("closeKey");
+    QTest::newRow("information, closed by Enter")
+        << int(TDialogKind::Information) << "Information" << "  哈哈\r\r数据不足"
+        << QStringList{"  哈哈", "", "数据不足"} << true << int(Qt::Key_Return);
+    QTest::newRow("plain, closed by Esc") << int(TDialogKind::Plain) << "电压降计算"
+                                          << "线路长度未知！" << QStringList{"线路长度未知！"}
+                                          << false << int(Qt::Key_Escape);
+    QTest::newRow("error box, closed by Space")
+        << int(TDialogKind::Error) << "电压降计算" << "Floating point overflow."
+        << QStringList{"Floating point overflow."} << true << int(Qt::Key_Space);
+  }
+  void realDialogs() {
+    QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, hasIcon);
+    QFETCH(int, closeKey);
+    bool checked = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) return;
+      poll.stop();
+      QCOMPARE(dialog->windowTitle(), caption);
+      QCOMPARE(dialog->findChild<QLabel*>("message")->text().split('\n'), lines);
+      QCOMPARE(dialog->findChild<QLabel*>("icon") != nullptr, hasIcon);
+      const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+      QCOMPARE(buttons.size(), 1);
+      QCOMPARE(buttons[0]->text(), QStringLiteral("OK"));
+      QVERIFY(buttons[0]->isDefault());
+      checked = true;
+      QTest::keyClick(closeKey == Qt::Key_Space ? static_cast<QWidget*>(buttons[0]) : dialog,
+                      Qt::Key(closeKey));
+    });
+    poll.start(10);
+    TQtDialogs().Show(TDialogKind(kind), caption, text);
+    QVERIFY(checked);
+  }
+};
+
+VD_QTEST_MAIN(PlatformTest)
+#include "platform_test.moc"

@@ -1,0 +1,53 @@
+// What the window tests share: the application object, a dialog recorder, and a check that a
+// test leaves no window behind.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
+namespace vd::testing {
+
+struct ShownDialog {
+  platform::TDialogKind kind;
+  QString caption;
+  QString text;
+  bool operator==(const ShownDialog&) const = default;
+};
+
+class RecordingDialogs : public platform::IDialogs {
+ public:
+  explicit RecordingDialogs(std::vector<ShownDialog>* log) : log_(log) {}
+  void Show(platform::TDialogKind kind, const QString& caption, const QString& text) override {
+    log_->push_back({kind, caption, text});
+  }
+
+ private:
+  std::vector<ShownDialog>* log_;
+};
+
+inline QStringList VisibleTopLevels() {
+  QStringList names;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) names << (w->objectName() + " " + w->metaObject()->className());
+  }
+  return names;
+}
+
+}  // namespace vd::testing
+
+#define VD_QTEST_MAIN(TestClass)                                           \
+  int main(int argc, char** argv) {                                        \
+    vd::platform::SetArithmeticMode();                                     \
+    vd::platform::TApplication app(argc, argv);                            \
+    app.SetTitle(QStringLiteral("电压降计算"));                            \
+    TestClass test;                                                        \
+    return QTest::qExec(&test, argc, argv);                                \
+  }
