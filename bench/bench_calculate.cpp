@@ -11,8 +11,8 @@
 namespace {
 
 void CalculateFromFieldTexts(benchmark::State& state) {
-  const std::string fields[] = {"1.0", "8.2432", "0.1020", "13.888", "0.1020", "0.44", "100",
-                                "1000"};
+  const std::string fields[] = {"1.0",    "8.2432", "0.1020", "13.888",
+                                "0.1020", "0.44",   "100",    "1000"};
   for (auto _ : state) {
     vd::TDropInput in{};
     in.K = vd::ReadSingle(fields[0], ".");

@@ -10,7 +10,9 @@
 namespace vd {
 namespace {
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 int HexValue(char ch) {
   if (IsDigit(ch)) return ch - '0';

@@ -39,8 +39,8 @@ std::optional<float> CalcDropCase(const TDropInput& in, TDropCase which) {
   const float R = copper ? in.cuR : in.alR;
   const float X = copper ? in.cuX : in.alX;
   if (R == 0 && X == 0) return std::nullopt;
-  return CalcVoltageDrop(in.c, R, X, singlePhase ? SinglePhaseFactor : ThreePhaseFactor, in.P,
-                         in.K, in.L, singlePhase ? SinglePhaseDivisor : ThreePhaseDivisor);
+  return CalcVoltageDrop(in.c, R, X, singlePhase ? SinglePhaseFactor : ThreePhaseFactor, in.P, in.K,
+                         in.L, singlePhase ? SinglePhaseDivisor : ThreePhaseDivisor);
 }
 
 TDropResult CalcDropResult(const TDropInput& in) {

@@ -30,7 +30,7 @@ float CalcVoltageDrop(float c, float R, float X, float F, std::int32_t P, float 
 
 // Colours in the 0x00BBGGRR form.
 using TColor = std::uint32_t;
-inline constexpr TColor DropTooHighColour = 0x0000FF;  // red
+inline constexpr TColor DropTooHighColour = 0x0000FF;   // red
 inline constexpr TColor DropAcceptedColour = 0x008000;  // dark green
 
 // Decided on the single value, not its text: 4.9999995 shows "5.00%" yet stays green.

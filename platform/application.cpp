@@ -27,9 +27,13 @@ TApplication::TApplication(int& argc, char** argv)
   ReadDecimalSymbol();
 }
 
-TApplication::~TApplication() { delete mainForm_; }
+TApplication::~TApplication() {
+  delete mainForm_;
+}
 
-TApplication* TApplication::Instance() { return qobject_cast<TApplication*>(qApp); }
+TApplication* TApplication::Instance() {
+  return qobject_cast<TApplication*>(qApp);
+}
 
 std::unique_ptr<IDialogs> TApplication::SetDialogs(std::unique_ptr<IDialogs> dialogs) {
   std::swap(dialogs, dialogs_);
@@ -73,7 +77,9 @@ bool TApplication::event(QEvent* event) {
   return QApplication::event(event);
 }
 
-void TApplication::ReadDecimalSymbol() { decimalSymbol_ = DecimalSymbolOf(QLocale::system()); }
+void TApplication::ReadDecimalSymbol() {
+  decimalSymbol_ = DecimalSymbolOf(QLocale::system());
+}
 
 void RunGuarded(const std::function<void()>& handler) {
   try {

@@ -177,7 +177,9 @@ void TComboBox::TextEdited(const QString& text) {
   Fire();
 }
 
-void TComboBox::IndexChanged() { Fire(); }
+void TComboBox::IndexChanged() {
+  Fire();
+}
 
 void TComboBox::Fire() {
   if (OnChange) RunGuarded(OnChange);
@@ -190,7 +192,9 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
   connect(this, &QAbstractButton::clicked, this, &TButton::Clicked);
 }
 
-void TButton::SetFontColor(TColor colour) { SetPaletteColour(this, QPalette::ButtonText, colour); }
+void TButton::SetFontColor(TColor colour) {
+  SetPaletteColour(this, QPalette::ButtonText, colour);
+}
 
 void TButton::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {

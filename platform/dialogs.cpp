@@ -55,8 +55,7 @@ TMessageDialog::TMessageDialog(TDialogKind kind, const QString& caption, const Q
   message->setText(DialogText(text));
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int wrapWidth = screen ? screen->geometry().width() / 2 : 512;
-  if (QFontMetrics(message->font()).boundingRect(QRect(), 0, message->text()).width() >
-      wrapWidth) {
+  if (QFontMetrics(message->font()).boundingRect(QRect(), 0, message->text()).width() > wrapWidth) {
     message->setWordWrap(true);
     message->setFixedWidth(wrapWidth);
   }

@@ -34,7 +34,8 @@ struct TControlProps {
   TBounds bounds = {};
   std::string_view text = {};
   TFontSpec font = {};
-  std::optional<TColor> background = std::nullopt;  // edits and combo boxes; clWindow when not stored
+  std::optional<TColor> background =
+      std::nullopt;  // edits and combo boxes; clWindow when not stored
   bool readOnly = false;
   bool centred = false;
   int tabOrder = -1;  // -1: not a tab stop

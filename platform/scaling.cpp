@@ -9,7 +9,8 @@ int MulDiv(int a, int b, int c) {
   const std::int64_t product = static_cast<std::int64_t>(a) * b;
   const std::int64_t half = std::abs(static_cast<std::int64_t>(c)) / 2;
   const bool negative = (product < 0) != (c < 0);
-  const std::int64_t magnitude = (std::abs(product) + half) / std::abs(static_cast<std::int64_t>(c));
+  const std::int64_t magnitude =
+      (std::abs(product) + half) / std::abs(static_cast<std::int64_t>(c));
   return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
@@ -28,6 +29,8 @@ TBounds ScaleBounds(const TBounds& bounds, const TScale& scale, bool heightFollo
           heightFollowsFont ? bounds.height : scale(bounds.top + bounds.height) - top};
 }
 
-int ScaleFontHeight(int height, const TScale& scale) { return scale(height); }
+int ScaleFontHeight(int height, const TScale& scale) {
+  return scale(height);
+}
 
 }  // namespace vd::platform

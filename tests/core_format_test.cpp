@@ -1,9 +1,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>

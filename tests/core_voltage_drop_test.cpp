@@ -74,11 +74,14 @@ TEST(VoltageDrops, WorkedExamples) {
       {"incandescent lamp on 1.5 mm2, 50 m, 2000 W: aluminium has no data",
        FromTables(3, 0, 50, 2000),
        {{"5.68%", red}, {"no data", 0}, {"0.95%", green}, {"no data", 0}}},
-      {"zero length", FromTables(0, 1, 0, 1000),
+      {"zero length",
+       FromTables(0, 1, 0, 1000),
        {{"0.00%", green}, {"0.00%", green}, {"0.00%", green}, {"0.00%", green}}},
-      {"zero load", FromTables(0, 1, 100, 0),
+      {"zero load",
+       FromTables(0, 1, 100, 0),
        {{"0.00%", green}, {"0.00%", green}, {"0.00%", green}, {"0.00%", green}}},
-      {"negative length", FromTables(0, 1, -100, 1000),
+      {"negative length",
+       FromTables(0, 1, -100, 1000),
        {{"-3.49%", green}, {"-5.82%", green}, {"-0.58%", green}, {"-0.97%", green}}},
   };
   for (const auto& c : cases) {
@@ -93,10 +96,10 @@ TEST(VoltageDrops, TheFormulaWithoutTheNoDataRule) {
   EXPECT_EQ(CalcVoltageDrop(in.c, in.alR, in.alX, SinglePhaseFactor, in.P, in.K, in.L,
                             SinglePhaseDivisor),
             0.0f);
-  EXPECT_EQ(CalcVoltageDrop(1.0f, 13.7387f, 123.0f, SinglePhaseFactor, 2000, 1.0f, 50,
-                            SinglePhaseDivisor),
-            CalcVoltageDrop(1.0f, 13.7387f, 0.0f, SinglePhaseFactor, 2000, 1.0f, 50,
-                            SinglePhaseDivisor));
+  EXPECT_EQ(
+      CalcVoltageDrop(1.0f, 13.7387f, 123.0f, SinglePhaseFactor, 2000, 1.0f, 50,
+                      SinglePhaseDivisor),
+      CalcVoltageDrop(1.0f, 13.7387f, 0.0f, SinglePhaseFactor, 2000, 1.0f, 50, SinglePhaseDivisor));
 }
 
 TEST(VoltageDrops, ConstantsAreExactSingles) {
@@ -142,20 +145,19 @@ TEST(VoltageDrops, FaultsEndTheCalculationWithTheirKind) {
       EXPECT_STREQ(e.what(), c.message);
     }
     EXPECT_EQ(delivered, 0);  // the copper single-phase result always meets the fault first
-    EXPECT_EQ(ShownResults(base),
-              (std::vector<Shown>{{"3.49%", green}, {"5.82%", red}, {"0.58%", green},
-                                  {"0.97%", green}}));
+    EXPECT_EQ(
+        ShownResults(base),
+        (std::vector<Shown>{{"3.49%", green}, {"5.82%", red}, {"0.58%", green}, {"0.97%", green}}));
   }
 }
 
 TEST(VoltageDrops, EarlierResultsAreDeliveredBeforeAFault) {
   // Aluminium twenty times the copper values overflows while copper still fits.
-  const TDropInput in{.c = 4e-36f, .K = 1, .cuR = 1, .cuX = 1, .alR = 20, .alX = 20,
-                      .L = 1000, .P = 100000};
+  const TDropInput in{
+      .c = 4e-36f, .K = 1, .cuR = 1, .cuX = 1, .alR = 20, .alX = 20, .L = 1000, .P = 100000};
   std::vector<TDropCase> delivered;
-  EXPECT_THROW(CalcVoltageDrops(in, [&](TDropCase which, std::optional<float>) {
-                 delivered.push_back(which);
-               }),
+  EXPECT_THROW(CalcVoltageDrops(
+                   in, [&](TDropCase which, std::optional<float>) { delivered.push_back(which); }),
                EOverflow);
   EXPECT_EQ(delivered, std::vector<TDropCase>{TDropCase::CuSinglePhase});
 }

@@ -81,16 +81,26 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::ComboBox2Change() {
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) Edit3->SetText(TableText(row->cuR));
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) Edit4->SetText(TableText(row->cuX));
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) Edit5->SetText(TableText(row->alR));
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) Edit8->SetText(TableText(row->alX));
+  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex()))
+    Edit3->SetText(TableText(row->cuR));
+  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex()))
+    Edit4->SetText(TableText(row->cuX));
+  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex()))
+    Edit5->SetText(TableText(row->alR));
+  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex()))
+    Edit8->SetText(TableText(row->alX));
   ClearResults();
 }
 
-void TForm1::Edit1Change() { ClearResults(); }
-void TForm1::Edit6Change() { ClearResults(); }
-void TForm1::Edit7Change() { ClearResults(); }
+void TForm1::Edit1Change() {
+  ClearResults();
+}
+void TForm1::Edit6Change() {
+  ClearResults();
+}
+void TForm1::Edit7Change() {
+  ClearResults();
+}
 
 void TForm1::ClearResults() {
   Label10->SetCaption("");

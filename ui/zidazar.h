@@ -18,9 +18,9 @@ class TForm1 : public vd::platform::TForm {
   // Creates the controls from the layout, hidden, then runs FormCreate.
   TForm1();
 
-  TLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
-      *Label10, *Label11, *Label12, *Label13, *Label14, *Label15, *Label16, *Label17, *Label18,
-      *Label19, *Label20, *Label21, *Label22, *Label23, *Label24, *Label25, *Label26, *Label27;
+  TLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10,
+      *Label11, *Label12, *Label13, *Label14, *Label15, *Label16, *Label17, *Label18, *Label19,
+      *Label20, *Label21, *Label22, *Label23, *Label24, *Label25, *Label26, *Label27;
   TComboBox *ComboBox1, *ComboBox2;
   TEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
   TButton* Button1;

@@ -17,9 +17,10 @@ constexpr TFontSpec Sans13Fuchsia{"MS Sans Serif", -13, clFuchsia};
 constexpr TFontSpec Sans13WindowText{"MS Sans Serif", -13, clWindowText};
 constexpr TFontSpec Kai21Red{"楷体_GB2312", -21, clRed};
 
-constexpr TFormProps kForm1{
-    {192, 114, 645, 449}, "穿管的铜、铝芯导线电压损失计算", {"MS Sans Serif", -11, clWindowText},
-    clBtnFace};
+constexpr TFormProps kForm1{{192, 114, 645, 449},
+                            "穿管的铜、铝芯导线电压损失计算",
+                            {"MS Sans Serif", -11, clWindowText},
+                            clBtnFace};
 
 // clang-format off
 const std::array<TLayoutEntry, 38> kLayout{{
@@ -76,6 +77,10 @@ const std::array<TLayoutEntry, 38> kLayout{{
 
 }  // namespace
 
-const TFormProps& Form1Props() { return kForm1; }
+const TFormProps& Form1Props() {
+  return kForm1;
+}
 
-std::span<const TLayoutEntry> Form1Layout() { return kLayout; }
+std::span<const TLayoutEntry> Form1Layout() {
+  return kLayout;
+}

@@ -9,8 +9,8 @@
 #include "platform/form.h"
 #include "ui/zidazar.h"
 
-using TControlField = std::variant<TLabel* TForm1::*, TEdit* TForm1::*, TComboBox* TForm1::*,
-                                   TButton* TForm1::*>;
+using TControlField =
+    std::variant<TLabel * TForm1::*, TEdit * TForm1::*, TComboBox * TForm1::*, TButton * TForm1::*>;
 using THandler = void (TForm1::*)();
 
 struct TLayoutEntry {

@@ -57,8 +57,8 @@ class FormTest : public QObject {
   }
 
   QList<TColor> ResultColours() const {
-    return {form_->Label10->FontColor(), form_->Label25->FontColor(),
-            form_->Label18->FontColor(), form_->Label26->FontColor()};
+    return {form_->Label10->FontColor(), form_->Label25->FontColor(), form_->Label18->FontColor(),
+            form_->Label26->FontColor()};
   }
 
   // The sodium-lamp example, filled in by the program's own handlers.
@@ -102,8 +102,8 @@ class FormTest : public QObject {
     };
     const auto edit = [&](const char* name, QRect r, TColor colour, TColor background,
                           bool readOnly) {
-      QTest::newRow(name) << "TEdit" << r << "" << "DejaVu Sans" << 13 << colour << background
-                          << readOnly;
+      QTest::newRow(name) << "TEdit" << r << ""
+                          << "DejaVu Sans" << 13 << colour << background << readOnly;
     };
     const char* song = "AR PL UMing";
     const char* sans = "DejaVu Sans";
@@ -134,12 +134,12 @@ class FormTest : public QObject {
     label("Label25", {444, 336, 4, 20}, "", sans, 16, clGreen);
     label("Label26", {444, 368, 4, 20}, "", sans, 16, clGreen);
     label("Label27", {520, 392, 97, 13}, "Voltage drop 1.0", sans, 11, clTeal);
-    QTest::newRow("ComboBox1") << "TComboBox" << QRect(152, 48, 113, 22) << "请选择" << song
-                               << 14 << clTeal << clWindow << false;
+    QTest::newRow("ComboBox1") << "TComboBox" << QRect(152, 48, 113, 22) << "请选择" << song << 14
+                               << clTeal << clWindow << false;
     edit("Edit1", {152, 120, 58, 24}, clFuchsia, clCaptionText, false);
     edit("Edit2", {152, 192, 58, 24}, clFuchsia, clBtnFace, true);
-    QTest::newRow("ComboBox2") << "TComboBox" << QRect(432, 48, 58, 22) << "请选择" << song
-                               << 14 << clTeal << clWindow << false;
+    QTest::newRow("ComboBox2") << "TComboBox" << QRect(432, 48, 58, 22) << "请选择" << song << 14
+                               << clTeal << clWindow << false;
     edit("Edit3", {432, 120, 58, 24}, clFuchsia, clBtnFace, true);
     edit("Edit4", {432, 152, 58, 24}, clFuchsia, clBtnFace, true);
     QTest::newRow("Button1") << "TButton" << QRect(520, 336, 100, 41) << "计算压降"
@@ -231,10 +231,14 @@ class FormTest : public QObject {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("powerFactor");
     QTest::addColumn<QString>("lossCoefficient");
-    QTest::newRow("high-pressure sodium") << 0 << "0.44" << "1.0";
-    QTest::newRow("metal halide") << 1 << "0.50" << "1.2";
-    QTest::newRow("gas discharge") << 2 << "0.50" << "1.2";
-    QTest::newRow("mercury") << 5 << "0.50" << "1.1";
+    QTest::newRow("high-pressure sodium") << 0 << "0.44"
+                                          << "1.0";
+    QTest::newRow("metal halide") << 1 << "0.50"
+                                  << "1.2";
+    QTest::newRow("gas discharge") << 2 << "0.50"
+                                   << "1.2";
+    QTest::newRow("mercury") << 5 << "0.50"
+                             << "1.1";
   }
   void choosingALuminaireWritesItsValues() {
     QFETCH(int, row);
@@ -263,9 +267,8 @@ class FormTest : public QObject {
     form_->Button1Click();
     QVERIFY(!form_->Label10->text().isEmpty());
     QStringList seen;
-    connect(form_->Edit1, &QLineEdit::textChanged, this, [&] {
-      seen << form_->Label10->text() << form_->Edit2->text();
-    });
+    connect(form_->Edit1, &QLineEdit::textChanged, this,
+            [&] { seen << form_->Label10->text() << form_->Edit2->text(); });
     Choose(form_->ComboBox1, 5);
     // Edit1Change had already cleared the results, and the loss coefficient was not yet written.
     QCOMPARE(seen, (QStringList{"", Local("1.0")}));
@@ -287,11 +290,21 @@ class FormTest : public QObject {
     form_->Button1Click();
     QCOMPARE(Results().count(""), 0);
     switch (which) {
-      case 0: Choose(form_->ComboBox1, 3); break;
-      case 1: Choose(form_->ComboBox2, 4); break;
-      case 2: TypeInto(form_->Edit1, "9"); break;
-      case 3: TypeInto(form_->Edit6, "5"); break;
-      case 4: TypeInto(form_->Edit7, "5"); break;
+      case 0:
+        Choose(form_->ComboBox1, 3);
+        break;
+      case 1:
+        Choose(form_->ComboBox2, 4);
+        break;
+      case 2:
+        TypeInto(form_->Edit1, "9");
+        break;
+      case 3:
+        TypeInto(form_->Edit6, "5");
+        break;
+      case 4:
+        TypeInto(form_->Edit7, "5");
+        break;
       case 5:
         QTest::mouseClick(form_->ComboBox2->lineEdit(), Qt::LeftButton);
         QTest::keyClick(form_->ComboBox2, Qt::Key_End);
@@ -314,35 +327,56 @@ class FormTest : public QObject {
     const int info = int(TDialogKind::Information);
     const int plain = int(TDialogKind::Plain);
     const int error = int(TDialogKind::Error);
-    QTest::newRow("nothing chosen") << -1 << -1 << "-" << "100" << "1000" << info
-                                    << "Information" << kNoChoice;
-    QTest::newRow("no cross-section") << 0 << -1 << "-" << "100" << "1000" << info
-                                      << "Information" << kNoChoice;
-    QTest::newRow("no luminaire") << -1 << 1 << "-" << "100" << "1000" << info << "Information"
-                                  << kNoChoice;
+    QTest::newRow("nothing chosen") << -1 << -1 << "-"
+                                    << "100"
+                                    << "1000" << info << "Information" << kNoChoice;
+    QTest::newRow("no cross-section") << 0 << -1 << "-"
+                                      << "100"
+                                      << "1000" << info << "Information" << kNoChoice;
+    QTest::newRow("no luminaire") << -1 << 1 << "-"
+                                  << "100"
+                                  << "1000" << info << "Information" << kNoChoice;
     QTest::newRow("power factor not a number, reported before the length")
-        << 0 << 1 << "abc" << "" << "" << error << "电压降计算"
+        << 0 << 1 << "abc"
+        << ""
+        << "" << error << "电压降计算"
         << "'abc' is not a valid floating point value.";
-    QTest::newRow("power factor emptied") << 0 << 1 << "" << "100" << "1000" << error
-                                          << "电压降计算"
+    QTest::newRow("power factor emptied") << 0 << 1 << ""
+                                          << "100"
+                                          << "1000" << error << "电压降计算"
                                           << "'' is not a valid floating point value.";
-    QTest::newRow("length empty") << 0 << 1 << "-" << "" << "1000" << plain << "电压降计算"
+    QTest::newRow("length empty") << 0 << 1 << "-"
+                                  << ""
+                                  << "1000" << plain << "电压降计算"
                                   << "线路长度未知！";
-    QTest::newRow("length 12.5") << 0 << 1 << "-" << "12.5" << "1000" << plain << "电压降计算"
+    QTest::newRow("length 12.5") << 0 << 1 << "-"
+                                 << "12.5"
+                                 << "1000" << plain << "电压降计算"
                                  << "线路长度未知！";
-    QTest::newRow("load not whole") << 0 << 1 << "-" << "100" << "1e3" << plain << "电压降计算"
+    QTest::newRow("load not whole") << 0 << 1 << "-"
+                                    << "100"
+                                    << "1e3" << plain << "电压降计算"
                                     << "计算负荷未知！";
-    QTest::newRow("power factor 0") << 0 << 1 << "0" << "100" << "1000" << error << "电压降计算"
+    QTest::newRow("power factor 0") << 0 << 1 << "0"
+                                    << "100"
+                                    << "1000" << error << "电压降计算"
                                     << "Floating point division by zero.";
-    QTest::newRow("power factor 0, length 0") << 0 << 1 << "0" << "0" << "1000" << error
-                                              << "电压降计算"
+    QTest::newRow("power factor 0, length 0") << 0 << 1 << "0"
+                                              << "0"
+                                              << "1000" << error << "电压降计算"
                                               << "Invalid floating point operation.";
-    QTest::newRow("power factor 1.5") << 0 << 1 << "1.5" << "100" << "1000" << error
-                                      << "电压降计算" << "Invalid floating point operation.";
-    QTest::newRow("power factor 1e300") << 0 << 1 << "1e300" << "100" << "1000" << error
-                                        << "电压降计算" << "Floating point overflow.";
-    QTest::newRow("tiny power factor") << 0 << 1 << "1e-41" << "100" << "1000" << error
-                                       << "电压降计算" << "Floating point overflow.";
+    QTest::newRow("power factor 1.5") << 0 << 1 << "1.5"
+                                      << "100"
+                                      << "1000" << error << "电压降计算"
+                                      << "Invalid floating point operation.";
+    QTest::newRow("power factor 1e300") << 0 << 1 << "1e300"
+                                        << "100"
+                                        << "1000" << error << "电压降计算"
+                                        << "Floating point overflow.";
+    QTest::newRow("tiny power factor") << 0 << 1 << "1e-41"
+                                       << "100"
+                                       << "1000" << error << "电压降计算"
+                                       << "Floating point overflow.";
   }
   void calculateStopsInOrder() {
     QFETCH(int, luminaire);
@@ -364,9 +398,9 @@ class FormTest : public QObject {
     QCOMPARE(shown_.size(), std::size_t{1});
     QCOMPARE(int(shown_[0].kind), kind);
     QCOMPARE(shown_[0].caption, caption);
-    QCOMPARE(shown_[0].text, text.startsWith('\'') ? Local(text.section('\'', 0, 1)) + "'" +
-                                                         text.section('\'', 2)
-                                                   : text);
+    QCOMPARE(shown_[0].text, text.startsWith('\'')
+                                 ? Local(text.section('\'', 0, 1)) + "'" + text.section('\'', 2)
+                                 : text);
     QCOMPARE(Results(), QStringList({"", "", "", ""}));
     QCOMPARE(form_->Edit1->text() + form_->Edit6->text(), fieldsBefore);
     QVERIFY(form_->isVisible());
@@ -375,8 +409,8 @@ class FormTest : public QObject {
     FillWorkedExample();
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     QCOMPARE(shown_.size(), std::size_t{1});
-    QCOMPARE(Results(), (QStringList{Local("3.49%"), Local("5.82%"), Local("0.58%"),
-                                     Local("0.97%")}));
+    QCOMPARE(Results(),
+             (QStringList{Local("3.49%"), Local("5.82%"), Local("0.58%"), Local("0.97%")}));
   }
 
   void workedExamplesThroughKeysAndMouse_data() {
@@ -387,14 +421,21 @@ class FormTest : public QObject {
     QTest::addColumn<QStringList>("results");
     QTest::addColumn<QList<TColor>>("colours");
     QTest::newRow("high-pressure sodium lamp, 2.5 mm2")
-        << "高" << "2" << "100" << "1000"
-        << QStringList{"3.49%", "5.82%", "0.58%", "0.97%"}
+        << "高"
+        << "2"
+        << "100"
+        << "1000" << QStringList{"3.49%", "5.82%", "0.58%", "0.97%"}
         << QList<TColor>{clGreen, clRed, clGreen, clGreen};
     QTest::newRow("incandescent lamp, 1.5 mm2: aluminium has no data")
-        << "白" << "1" << "50" << "2000" << QStringList{"5.68%", "无数据", "0.95%", "无数据"}
+        << "白"
+        << "1"
+        << "50"
+        << "2000" << QStringList{"5.68%", "无数据", "0.95%", "无数据"}
         << QList<TColor>{clRed, clWindowText, clGreen, clWindowText};
-    QTest::newRow("zero length") << "高" << "2" << "0" << "1000"
-                                 << QStringList{"0.00%", "0.00%", "0.00%", "0.00%"}
+    QTest::newRow("zero length") << "高"
+                                 << "2"
+                                 << "0"
+                                 << "1000" << QStringList{"0.00%", "0.00%", "0.00%", "0.00%"}
                                  << QList<TColor>{clGreen, clGreen, clGreen, clGreen};
   }
   void workedExamplesThroughKeysAndMouse() {
@@ -479,8 +520,10 @@ class FormTest : public QObject {
   }
 
   void arrowKeysOnTheButton() {
-    for (auto [key, target] : {std::pair{Qt::Key_Left, "Edit4"}, {Qt::Key_Up, "Edit4"},
-                               {Qt::Key_Right, "Edit6"}, {Qt::Key_Down, "Edit6"}}) {
+    for (auto [key, target] : {std::pair{Qt::Key_Left, "Edit4"},
+                               {Qt::Key_Up, "Edit4"},
+                               {Qt::Key_Right, "Edit6"},
+                               {Qt::Key_Down, "Edit6"}}) {
       form_->Button1->setFocus();
       QTRY_VERIFY(form_->Button1->hasFocus());
       QTest::keyClick(form_->Button1, key);
@@ -490,7 +533,8 @@ class FormTest : public QObject {
 
   void enterAndEscapeDoNothing() {
     FillWorkedExample();
-    for (QWidget* field : {static_cast<QWidget*>(form_->ComboBox1), static_cast<QWidget*>(form_->Edit6)}) {
+    for (QWidget* field :
+         {static_cast<QWidget*>(form_->ComboBox1), static_cast<QWidget*>(form_->Edit6)}) {
       field->setFocus();
       QTest::keyClick(field, Qt::Key_Return);
       QTest::keyClick(field, Qt::Key_Escape);

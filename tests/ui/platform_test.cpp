@@ -52,15 +52,20 @@ class PlatformTest : public QObject {
   void errorBoxText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("text");
-    QTest::newRow("ends in a letter") << "Floating point overflow" << "Floating point overflow.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("ends in a letter") << "Floating point overflow"
+                                      << "Floating point overflow.";
+    QTest::newRow("empty") << ""
+                           << "";
     for (const char* end : {"!", ")", ",", "-", " ", "."}) {
       QTest::newRow(qPrintable(QStringLiteral("ends in '%1'").arg(end)))
           << QStringLiteral("x%1").arg(end) << QStringLiteral("x%1").arg(end);
     }
-    QTest::newRow("ends in a digit") << "x1" << "x1.";
-    QTest::newRow("ends in a Chinese character") << "数据" << "数据.";
-    QTest::newRow("ends in an apostrophe") << "'a'" << "'a'";
+    QTest::newRow("ends in a digit") << "x1"
+                                     << "x1.";
+    QTest::newRow("ends in a Chinese character") << "数据"
+                                                 << "数据.";
+    QTest::newRow("ends in an apostrophe") << "'a'"
+                                           << "'a'";
   }
   void errorBoxText() {
     QFETCH(QString, message);
@@ -79,8 +84,8 @@ class PlatformTest : public QObject {
     };
     window->grabMouse();
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(shown_, (std::vector<ShownDialog>{{TDialogKind::Error, "电压降计算",
-                                                "Floating point division by zero."}}));
+    QCOMPARE(shown_, (std::vector<ShownDialog>{
+                         {TDialogKind::Error, "电压降计算", "Floating point division by zero."}}));
     QCOMPARE(QWidget::mouseGrabber(), nullptr);
     button->OnClick = [] { throw std::runtime_error("other failure"); };
     QTest::mouseClick(button, Qt::LeftButton);
@@ -146,9 +151,12 @@ class PlatformTest : public QObject {
   void fontsAreSubstitutedWithInstalledFaces_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("family");
-    QTest::newRow("Song") << "宋体" << "AR PL UMing";
-    QTest::newRow("Kai") << "楷体_GB2312" << "AR PL UKai";
-    QTest::newRow("sans") << "MS Sans Serif" << "DejaVu Sans";
+    QTest::newRow("Song") << "宋体"
+                          << "AR PL UMing";
+    QTest::newRow("Kai") << "楷体_GB2312"
+                         << "AR PL UKai";
+    QTest::newRow("sans") << "MS Sans Serif"
+                          << "DejaVu Sans";
   }
   void fontsAreSubstitutedWithInstalledFaces() {
     QFETCH(QString, name);
@@ -293,14 +301,16 @@ class PlatformTest : public QObject {
     QTest::addColumn<bool>("hasIcon");
     QTest::addColumn<int>("closeKey");
     QTest::newRow("information, closed by Enter")
-        << int(TDialogKind::Information) << "Information" << "  哈哈\r\r数据不足"
-        << QStringList{"  哈哈", "", "数据不足"} << true << int(Qt::Key_Return);
-    QTest::newRow("plain, closed by Esc") << int(TDialogKind::Plain) << "电压降计算"
-                                          << "线路长度未知！" << QStringList{"线路长度未知！"}
-                                          << false << int(Qt::Key_Escape);
+        << int(TDialogKind::Information) << "Information"
+        << "  哈哈\r\r数据不足" << QStringList{"  哈哈", "", "数据不足"} << true
+        << int(Qt::Key_Return);
+    QTest::newRow("plain, closed by Esc")
+        << int(TDialogKind::Plain) << "电压降计算"
+        << "线路长度未知！" << QStringList{"线路长度未知！"} << false << int(Qt::Key_Escape);
     QTest::newRow("error box, closed by Space")
-        << int(TDialogKind::Error) << "电压降计算" << "Floating point overflow."
-        << QStringList{"Floating point overflow."} << true << int(Qt::Key_Space);
+        << int(TDialogKind::Error) << "电压降计算"
+        << "Floating point overflow." << QStringList{"Floating point overflow."} << true
+        << int(Qt::Key_Space);
   }
   void realDialogs() {
     QFETCH(int, kind);

@@ -43,11 +43,11 @@ inline QStringList VisibleTopLevels() {
 
 }  // namespace vd::testing
 
-#define VD_QTEST_MAIN(TestClass)                                           \
-  int main(int argc, char** argv) {                                        \
-    vd::platform::SetArithmeticMode();                                     \
-    vd::platform::TApplication app(argc, argv);                            \
-    app.SetTitle(QStringLiteral("电压降计算"));                            \
-    TestClass test;                                                        \
-    return QTest::qExec(&test, argc, argv);                                \
+#define VD_QTEST_MAIN(TestClass)                \
+  int main(int argc, char** argv) {             \
+    vd::platform::SetArithmeticMode();          \
+    vd::platform::TApplication app(argc, argv); \
+    app.SetTitle(QStringLiteral("电压降计算")); \
+    TestClass test;                             \
+    return QTest::qExec(&test, argc, argv);     \
   }

@@ -1,0 +1,79 @@
+// Start-up to the first painted frame, and peak memory, of the real form or of a bare Qt window
+// with the same 38 plain widgets. Prints one line: "<which> <milliseconds> <peak kB>".
+//   startup form | startup bare
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/application.h"
+#include "ui/zidazar.h"
+
+namespace {
+
+long PeakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+class FirstPaint : public QObject {
+ public:
+  FirstPaint(const char* which, const QElapsedTimer& clock) : which_(which), clock_(clock) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !done_) {
+      done_ = true;
+      const double ms = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+      QTimer::singleShot(0, [this, ms] {
+        std::printf("%s %.2f %ld\n", which_, ms, PeakKilobytes());
+        QCoreApplication::quit();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const char* which_;
+  const QElapsedTimer& clock_;
+  bool done_ = false;
+};
+
+QWidget* BareWindow() {
+  auto* window = new QWidget;
+  window->setGeometry(192, 114, 645, 449);
+  for (int i = 0; i < 27; ++i) new QLabel(QStringLiteral("标签"), window);
+  for (int i = 0; i < 8; ++i) new QLineEdit(window);
+  for (int i = 0; i < 2; ++i) new QComboBox(window);
+  new QPushButton(QStringLiteral("计算压降"), window);
+  return window;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer clock;
+  clock.start();
+  const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+  vd::platform::SetArithmeticMode();
+  vd::platform::TApplication app(argc, argv);
+  app.SetTitle(QStringLiteral("电压降计算"));
+  FirstPaint probe(bare ? "bare" : "form", clock);
+  QWidget* window = bare ? BareWindow() : app.CreateForm<TForm1>();
+  // The form paints through its client area; the bare window paints itself.
+  QWidget* painted = bare ? window : static_cast<TForm1*>(window)->Client();
+  painted->installEventFilter(&probe);
+  window->show();
+  const int rc = app.exec();
+  if (bare) delete window;
+  return rc;
+}
