@@ -1,6 +1,6 @@
 // Start-up to the first painted frame, and peak memory, of the real form or of a bare Qt window
 // with the same 38 plain widgets. Prints one line: "<which> <milliseconds> <peak kB>".
-//   startup form | startup bare
+//   startup form | startup bare | startup bare-fonts
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -48,13 +48,22 @@ class FirstPaint : public QObject {
   bool done_ = false;
 };
 
-QWidget* BareWindow() {
+// With sameFonts, the widgets get the faces the form uses, which separates the cost of loading
+// the Chinese fonts from the cost of our layer.
+QWidget* BareWindow(bool sameFonts) {
+  const auto font = [&](const char* family, int pixels) {
+    QFont f(QString::fromUtf8(family));
+    f.setPixelSize(pixels);
+    return sameFonts ? f : QFont();
+  };
   auto* window = new QWidget;
   window->setGeometry(192, 114, 645, 449);
-  for (int i = 0; i < 27; ++i) new QLabel(QStringLiteral("标签"), window);
-  for (int i = 0; i < 8; ++i) new QLineEdit(window);
-  for (int i = 0; i < 2; ++i) new QComboBox(window);
-  new QPushButton(QStringLiteral("计算压降"), window);
+  for (int i = 0; i < 27; ++i) {
+    (new QLabel(QStringLiteral("标签"), window))->setFont(font("AR PL UMing CN", 16));
+  }
+  for (int i = 0; i < 8; ++i) (new QLineEdit(window))->setFont(font("DejaVu Sans", 13));
+  for (int i = 0; i < 2; ++i) (new QComboBox(window))->setFont(font("AR PL UMing CN", 14));
+  (new QPushButton(QStringLiteral("计算压降"), window))->setFont(font("AR PL UKai CN", 21));
   return window;
 }
 
@@ -63,12 +72,14 @@ QWidget* BareWindow() {
 int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
-  const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+  const char* which = argc > 1 ? argv[1] : "form";
+  const bool bare = std::strncmp(which, "bare", 4) == 0;
   vd::platform::SetArithmeticMode();
   vd::platform::TApplication app(argc, argv);
   app.SetTitle(QStringLiteral("电压降计算"));
-  FirstPaint probe(bare ? "bare" : "form", clock);
-  QWidget* window = bare ? BareWindow() : app.CreateForm<TForm1>();
+  FirstPaint probe(which, clock);
+  QWidget* window =
+      bare ? BareWindow(std::strcmp(which, "bare-fonts") == 0) : app.CreateForm<TForm1>();
   // The form paints through its client area; the bare window paints itself.
   QWidget* painted = bare ? window : static_cast<TForm1*>(window)->Client();
   painted->installEventFilter(&probe);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the start-up benchmark of the form and of a bare window alternately, on the offscreen
-# platform, and prints the median time to the first paint and the median peak memory of each.
+# Runs the start-up benchmark of the form, of a bare window and of a bare window with the form's
+# fonts in turn, on the offscreen platform, and prints the median time to the first paint and
+# the median peak memory of each.
 #   bench/startup.sh build/bench/startup [runs]
 set -euo pipefail
 exe=$1
@@ -10,9 +11,10 @@ out=$(mktemp)
 for _ in $(seq "$runs"); do
   "$exe" form >>"$out" 2>/dev/null
   "$exe" bare >>"$out" 2>/dev/null
+  "$exe" bare-fonts >>"$out" 2>/dev/null
 done
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-for which in form bare; do
+for which in form bare bare-fonts; do
   ms=$(awk -v w=$which '$1==w {print $2}' "$out" | median)
   kb=$(awk -v w=$which '$1==w {print $3}' "$out" | median)
   echo "$which: first paint ${ms} ms, peak ${kb} kB (median of $runs)"

@@ -72,8 +72,7 @@ class FormTest : public QObject {
 
  private slots:
   void init() {
-    shown_.clear();
-    TApplication::Instance()->SetDialogs(std::make_unique<vd::testing::RecordingDialogs>(&shown_));
+    vd::testing::RecordDialogs(&shown_);
     form_ = std::make_unique<TForm1>();
     form_->show();
     form_->activateWindow();
@@ -82,7 +81,7 @@ class FormTest : public QObject {
 
   void cleanup() {
     form_.reset();
-    TApplication::Instance()->SetDialogs(std::make_unique<TQtDialogs>());
+    vd::testing::ShowRealDialogs();
     QCOMPARE(vd::testing::VisibleTopLevels(), QStringList());
   }
 

@@ -38,14 +38,11 @@ class PlatformTest : public QObject {
   }
 
  private slots:
-  void init() {
-    shown_.clear();
-    TApplication::Instance()->SetDialogs(std::make_unique<vd::testing::RecordingDialogs>(&shown_));
-  }
+  void init() { vd::testing::RecordDialogs(&shown_); }
 
   void cleanup() {
     window_.reset();
-    TApplication::Instance()->SetDialogs(std::make_unique<TQtDialogs>());
+    vd::testing::ShowRealDialogs();
     QCOMPARE(vd::testing::VisibleTopLevels(), QStringList());
   }
 

@@ -33,6 +33,15 @@ class RecordingDialogs : public platform::IDialogs {
   std::vector<ShownDialog>* log_;
 };
 
+inline void RecordDialogs(std::vector<ShownDialog>* log) {
+  log->clear();
+  platform::TApplication::Instance()->SetDialogs(std::make_unique<RecordingDialogs>(log));
+}
+
+inline void ShowRealDialogs() {
+  platform::TApplication::Instance()->SetDialogs(std::make_unique<platform::TQtDialogs>());
+}
+
 inline QStringList VisibleTopLevels() {
   QStringList names;
   for (QWidget* w : QApplication::topLevelWidgets()) {
