@@ -106,6 +106,9 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(8);
   setCompleter(nullptr);  // its inline completion would not move the selected position
+  // Qt selects an item matching the text when the focus leaves; the position stays where the
+  // user's typing left it instead.
+  QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
   connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::TextEdited);
   connect(this, &QComboBox::currentIndexChanged, this, &TComboBox::IndexChanged);
 }

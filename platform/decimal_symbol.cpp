@@ -11,9 +11,8 @@ std::string DecimalSymbolOf(const QLocale& locale) {
   const qsizetype length = point.at(0).isHighSurrogate() && point.size() > 1 ? 2 : 1;
   const QString first = point.left(length);
   const char32_t code = first.toUcs4().value(0);
-  const bool unusable = QChar::isDigit(code) || QChar::isSpace(code) ||
-                        QChar::isPrint(code) == false || code == '+' || code == '-' ||
-                        code == 'e' || code == 'E' || code == '$';
+  const bool unusable = QChar::isDigit(code) || QChar::isSpace(code) || !QChar::isPrint(code) ||
+                        code == '+' || code == '-' || code == 'e' || code == 'E';
   return unusable ? "." : first.toStdString();
 }
 

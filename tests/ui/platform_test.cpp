@@ -245,6 +245,20 @@ class PlatformTest : public QObject {
     QCOMPARE(combo->count(), 5);
     QCOMPARE(combo->currentText(), QStringLiteral("129"));
     QCOMPARE(combo->maxVisibleItems(), 8);
+
+    // "10" after a Backspace is an item's text, yet nothing is selected, not even on leaving.
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_0, Qt::Key_End, Qt::Key_0,
+                        Qt::Key_Backspace}) {
+      QTest::keyClick(combo, key);
+    }
+    QCOMPARE(combo->currentText(), QStringLiteral("10"));
+    QCOMPARE(combo->ItemIndex(), -1);
+    auto* other = new TEdit(window);
+    other->show();
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(combo->ItemIndex(), -1);
+    QCOMPARE(positions.last(), -1);
   }
 
   void comboBoxCompletionIgnoresCase() {
