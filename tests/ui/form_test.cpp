@@ -36,21 +36,6 @@ class FormTest : public QObject {
 
   void Choose(TComboBox* combo, int row) { combo->setCurrentIndex(row); }
 
-  // Clicks into the field, empties it and types, as a user would: keys go to the focus widget.
-  void TypeInto(QWidget* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    field = QApplication::focusWidget();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
-    for (const QChar ch : text) {
-      if (ch.unicode() < 128) {
-        QTest::keyClick(field, ch.toLatin1());
-      } else {
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      }
-    }
-  }
-
   QStringList Results() const {
     return {form_->Label10->text(), form_->Label25->text(), form_->Label18->text(),
             form_->Label26->text()};
@@ -74,9 +59,7 @@ class FormTest : public QObject {
   void init() {
     vd::testing::RecordDialogs(&shown_);
     form_ = std::make_unique<TForm1>();
-    form_->show();
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(vd::testing::ShowActive(form_.get()));
   }
 
   void cleanup() {
@@ -296,13 +279,13 @@ class FormTest : public QObject {
         Choose(form_->ComboBox2, 4);
         break;
       case 2:
-        TypeInto(form_->Edit1, "9");
+        vd::testing::TypeAsUser(form_->Edit1, "9");
         break;
       case 3:
-        TypeInto(form_->Edit6, "5");
+        vd::testing::TypeAsUser(form_->Edit6, "5");
         break;
       case 4:
-        TypeInto(form_->Edit7, "5");
+        vd::testing::TypeAsUser(form_->Edit7, "5");
         break;
       case 5:
         QTest::mouseClick(form_->ComboBox2->lineEdit(), Qt::LeftButton);
@@ -444,12 +427,12 @@ class FormTest : public QObject {
     QFETCH(QString, load);
     QFETCH(QStringList, results);
     QFETCH(QList<TColor>, colours);
-    TypeInto(form_->ComboBox1->lineEdit(), luminaire);
+    vd::testing::TypeAsUser(form_->ComboBox1->lineEdit(), luminaire);
     QVERIFY(form_->ComboBox1->ItemIndex() >= 0);
-    TypeInto(form_->ComboBox2->lineEdit(), conductor);
+    vd::testing::TypeAsUser(form_->ComboBox2->lineEdit(), conductor);
     QVERIFY(form_->ComboBox2->ItemIndex() >= 0);
-    TypeInto(form_->Edit6, length);
-    TypeInto(form_->Edit7, load);
+    vd::testing::TypeAsUser(form_->Edit6, length);
+    vd::testing::TypeAsUser(form_->Edit7, load);
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     QCOMPARE(shown_, std::vector<ShownDialog>{});
     for (QString& r : results) r = Local(r);
@@ -463,7 +446,7 @@ class FormTest : public QObject {
 
   void typedPowerFactorIsUsed() {
     FillWorkedExample();
-    TypeInto(form_->Edit1, Local("0.9"));
+    vd::testing::TypeAsUser(form_->Edit1, Local("0.9"));
     form_->Button1Click();
     QCOMPARE(form_->Label10->text(), Local("3.43%"));
   }

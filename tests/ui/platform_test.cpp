@@ -31,9 +31,7 @@ class PlatformTest : public QObject {
   QWidget* ShownWindow() {
     window_ = std::make_unique<QWidget>();
     window_->resize(400, 200);
-    window_->show();
-    window_->activateWindow();
-    if (!QTest::qWaitForWindowActive(window_.get())) qWarning("window not active");
+    if (!vd::testing::ShowActive(window_.get())) qWarning("window not active");
     return window_.get();
   }
 

@@ -66,19 +66,6 @@ class RandomWalkTest : public QObject {
     }
   }
 
-  void Type(QWidget* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar ch : text) {
-      if (ch.unicode() < 128) {
-        QTest::keyClick(focus, ch.toLatin1());
-      } else {
-        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      }
-    }
-  }
-
   void Act() {
     TComboBox* combos[] = {form_->ComboBox1, form_->ComboBox2};
     TEdit* fields[] = {form_->Edit1, form_->Edit6, form_->Edit7};
@@ -91,7 +78,8 @@ class RandomWalkTest : public QObject {
       case 1: {  // the beginning of an item typed, or something that begins none
         TComboBox* combo = combos[Pick(2)];
         const QString item = combo->itemText(Pick(combo->count()));
-        Type(combo->lineEdit(), Pick(4) == 0 ? QStringLiteral("z") : item.left(1 + Pick(2)));
+        vd::testing::TypeAsUser(combo->lineEdit(),
+                                Pick(4) == 0 ? QStringLiteral("z") : item.left(1 + Pick(2)));
         break;
       }
       case 2: {
@@ -101,7 +89,7 @@ class RandomWalkTest : public QObject {
         break;
       }
       default:
-        Type(fields[Pick(3)], FieldText());
+        vd::testing::TypeAsUser(fields[Pick(3)], FieldText());
         break;
     }
   }
@@ -216,9 +204,7 @@ class RandomWalkTest : public QObject {
   void init() {
     vd::testing::RecordDialogs(&shown_);
     form_ = std::make_unique<TForm1>();
-    form_->show();
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(vd::testing::ShowActive(form_.get()));
   }
 
   void cleanup() {

@@ -42,6 +42,27 @@ inline void ShowRealDialogs() {
   platform::TApplication::Instance()->SetDialogs(std::make_unique<platform::TQtDialogs>());
 }
 
+inline bool ShowActive(QWidget* window) {
+  window->show();
+  window->activateWindow();
+  return QTest::qWaitForWindowActive(window);
+}
+
+// Clicks into the field, empties it and types, as a user would: keys go to the focus widget.
+inline void TypeAsUser(QWidget* field, const QString& text) {
+  QTest::mouseClick(field, Qt::LeftButton);
+  field = QApplication::focusWidget();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Delete);
+  for (const QChar ch : text) {
+    if (ch.unicode() < 128) {
+      QTest::keyClick(field, ch.toLatin1());
+    } else {
+      QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+  }
+}
+
 inline QStringList VisibleTopLevels() {
   QStringList names;
   for (QWidget* w : QApplication::topLevelWidgets()) {
