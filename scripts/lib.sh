@@ -1,9 +1,10 @@
 # Shared by the scripts: the Debian packages the project needs, installed only when missing.
 vd_packages=(
   cmake ninja-build g++ libgtest-dev libbenchmark-dev locales
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-dejavu-core
   xvfb xauth x11-utils xdotool
+  desktop-file-utils appstream dpkg-dev
 )
 
 vd_install_packages() {

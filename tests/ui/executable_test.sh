@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X display, waits for its window by title and checks where
-# it stands and how large its client area is (there is no window manager, so no frame).
+# it stands and how large its client area is (there is no window manager, so no frame), that it
+# carries its 32 x 32 icon, and that its WM_CLASS is the one its desktop entry names, by which a
+# taskbar groups the window under the entry's icon.
 set -euo pipefail
 exe=$1
+desktop=$2
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 title="穿管的铜、铝芯导线电压损失计算"
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing"; exit 1; }
 
@@ -21,6 +25,10 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   h=$(awk "/Height:/ {print \$2}" <<<"$info")
   echo "window $id at $x,$y size ${w}x$h"
   [ "$x,$y,$w,$h" = "192,114,645,449" ] || { echo "expected 192,114 645x449"; exit 1; }
+  xprop -id "$id" _NET_WM_ICON | grep -q "Icon (32 x 32)" || { echo "no 32 x 32 icon"; exit 1; }
+  class=$(xprop -id "$id" WM_CLASS)
+  echo "$class"
+  [ "$class" = "WM_CLASS(STRING) = \"$3\", \"$3\"" ] || { echo "expected WM_CLASS $3"; exit 1; }
   kill "$pid"; wait "$pid" 2>/dev/null || true
   echo "1 passed, 0 failed"
-' _ "$exe" "$title"
+' _ "$exe" "$title" "$wm_class"
