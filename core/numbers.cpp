@@ -90,7 +90,11 @@ std::optional<std::string> NormalisedDecimal(std::string_view text, std::string_
   const std::string_view significant = WithoutLeadingZeros(mantissa);
   if (significant.empty()) return std::string(negative ? "-0" : "0");
   exponent -= static_cast<long long>(fraction.size());
-  return (negative ? "-" : "") + std::string(significant) + "e" + std::to_string(exponent);
+  std::string normalised(negative ? "-" : "");
+  normalised += significant;
+  normalised += 'e';
+  normalised += std::to_string(exponent);
+  return normalised;
 }
 
 }  // namespace
