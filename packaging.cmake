@@ -7,9 +7,10 @@ set(CPACK_PACKAGE_CONTACT "The Voltage Drop developers <developers@vdcalc.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "voltage drop of conduit-run copper and aluminium circuits")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A desktop calculator for electricians and lighting designers: the voltage drop, in percent,\n\
-of a lighting or socket circuit run in conduit, for a copper and an aluminium conductor side by\n\
-side, on a single-phase and a three-phase four-wire line.")
+  "A desktop calculator for electricians and lighting designers: the voltage\n\
+drop, in percent, of a lighting or socket circuit run in conduit, for a copper\n\
+and an aluminium conductor side by side, on a single-phase and a three-phase\n\
+four-wire line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: its file list holds the program, the desktop entry, both
 # icons under the entry's icon name and the AppStream metadata; unpacked into a scratch root, its
-# own copy of the program starts and opens the window, which is then closed.
+# own copy of the program starts and opens the window, which is then closed. lintian finds no
+# error or warning in it.
 set -euo pipefail
 deb=$(realpath "$1")
 title="穿管的铜、铝芯导线电压损失计算"
@@ -19,6 +20,8 @@ for f in /usr/share/icons/hicolor/32x32/apps/$id.png /usr/share/icons/hicolor/sc
   /usr/share/metainfo/$id.metainfo.xml; do
   check "$f in the package" grep -qx "$f" <<<"$files"
 done
+
+check "lintian finds no error or warning" lintian --fail-on error,warning "$deb"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
