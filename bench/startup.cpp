@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   const bool bare = std::strncmp(which, "bare", 4) == 0;
   vd::platform::SetArithmeticMode();
   vd::platform::TApplication app(argc, argv);
-  app.SetTitle(QStringLiteral("电压降计算"));
+  app.SetTitle("电压降计算");
   FirstPaint probe(which, clock);
   QWidget* window =
       bare ? BareWindow(std::strcmp(which, "bare-fonts") == 0) : app.CreateForm<TForm1>();

@@ -1,8 +1,11 @@
 // The failures a calculation can meet. Each carries the exact text the user is shown.
 //
-//   throw EZeroDivide();           // what(): "Floating point division by zero"
+//   throw EZeroDivide();           // Message(): "Floating point division by zero"
 //   throw EConvertError::NotAFloat("abc");
-//                                  // what(): "'abc' is not a valid floating point value"
+//                                  // Message(): "'abc' is not a valid floating point value"
+//
+// Message() holds the text with its length, so a field text with a NUL inside is carried whole;
+// what() is the same text as a C string, for code that only knows std::exception.
 #pragma once
 
 #include <stdexcept>
@@ -13,8 +16,11 @@ namespace vd {
 
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
-  std::string Message() const { return what(); }
+  explicit Exception(const std::string& message) : std::runtime_error(message), message_(message) {}
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 class EConvertError : public Exception {
@@ -22,7 +28,6 @@ class EConvertError : public Exception {
   using Exception::Exception;
   // The text stands unchanged between the apostrophes, even when it is empty.
   static EConvertError NotAFloat(std::string_view text);
-  static EConvertError NotAnInteger(std::string_view text);
 };
 
 class EInvalidOp : public Exception {

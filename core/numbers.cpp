@@ -1,6 +1,5 @@
 #include "core/numbers.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -102,9 +101,7 @@ std::optional<std::string> NormalisedDecimal(std::string_view text, std::string_
 long double ReadDecimal(std::string_view text, std::string_view decimalSymbol) {
   const std::optional<std::string> normalised = NormalisedDecimal(text, decimalSymbol);
   if (!normalised) throw EConvertError::NotAFloat(text);
-  errno = 0;
-  char* end = nullptr;
-  const long double value = std::strtold(normalised->c_str(), &end);
+  const long double value = std::strtold(normalised->c_str(), nullptr);
   // Beyond the extended range the text is no number at all; below it, zero or a denormal.
   if (std::isinf(value)) throw EConvertError::NotAFloat(text);
   return value;
@@ -133,16 +130,10 @@ std::optional<std::int32_t> TryReadInteger(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::int32_t ReadInteger(std::string_view text) {
-  const std::optional<std::int32_t> value = TryReadInteger(text);
-  if (!value) throw EConvertError::NotAnInteger(text);
-  return *value;
-}
-
 float RoundToSingle(long double value) {
   // (2 - 2^-24) * 2^127: from here on the nearest single would be infinity.
-  constexpr long double kOverflowThreshold = 0x1.ffffffp+127L;
-  if (std::fabs(value) >= kOverflowThreshold) throw EOverflow();
+  constexpr long double OverflowThreshold = 0x1.ffffffp+127L;
+  if (std::fabs(value) >= OverflowThreshold) throw EOverflow();
   return static_cast<float>(value);
 }
 

@@ -28,8 +28,6 @@ namespace vd {
 long double ReadDecimal(std::string_view text, std::string_view decimalSymbol);
 
 std::optional<std::int32_t> TryReadInteger(std::string_view text);
-// For a text that TryReadInteger accepted; any other text throws EConvertError.
-std::int32_t ReadInteger(std::string_view text);
 
 // Nearest single, ties to even. A magnitude at or above the halfway point above the largest
 // single, (2 - 2^-24) * 2^127, throws EOverflow; one below the smallest single quietly becomes a

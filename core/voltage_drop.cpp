@@ -29,8 +29,8 @@ float CalcVoltageDrop(float c, float R, float X, float F, std::int32_t P, float 
   return RoundToSingle(s);
 }
 
-TColor DropColour(float percent) {
-  return percent >= DropLimitPercent ? DropTooHighColour : DropAcceptedColour;
+TDropVerdict DropVerdict(float percent) {
+  return percent >= DropLimitPercent ? TDropVerdict::TooHigh : TDropVerdict::Accepted;
 }
 
 std::optional<float> CalcDropCase(const TDropInput& in, TDropCase which) {
@@ -41,14 +41,6 @@ std::optional<float> CalcDropCase(const TDropInput& in, TDropCase which) {
   if (R == 0 && X == 0) return std::nullopt;
   return CalcVoltageDrop(in.c, R, X, singlePhase ? SinglePhaseFactor : ThreePhaseFactor, in.P, in.K,
                          in.L, singlePhase ? SinglePhaseDivisor : ThreePhaseDivisor);
-}
-
-TDropResult CalcDropResult(const TDropInput& in) {
-  TDropResult result{};
-  CalcVoltageDrops(in, [&](TDropCase which, std::optional<float> percent) {
-    result.percent[static_cast<std::size_t>(which)] = percent;
-  });
-  return result;
 }
 
 }  // namespace vd

@@ -28,13 +28,11 @@ inline constexpr float DropLimitPercent = 5.0f;
 float CalcVoltageDrop(float c, float R, float X, float F, std::int32_t P, float K, std::int32_t L,
                       float D);
 
-// Colours in the 0x00BBGGRR form.
-using TColor = std::uint32_t;
-inline constexpr TColor DropTooHighColour = 0x0000FF;   // red
-inline constexpr TColor DropAcceptedColour = 0x008000;  // dark green
+enum class TDropVerdict { Accepted, TooHigh };
 
-// Decided on the single value, not its text: 4.9999995 shows "5.00%" yet stays green.
-TColor DropColour(float percent);
+// Too high at DropLimitPercent or more, decided on the single value and not on its text:
+//   DropVerdict(5.0f) == TooHigh   DropVerdict(4.9999995f) == Accepted, though it shows "5.00%"
+TDropVerdict DropVerdict(float percent);
 
 struct TDropInput {
   float c;    // power factor
@@ -54,11 +52,7 @@ inline constexpr std::array<TDropCase, 4> DropCases{
     TDropCase::AlThreePhase};
 
 // A conductor whose resistance and reactance are both 0 has no data (aluminium of 1.5 mm²):
-// its results are std::nullopt rather than a misleading 0.
-struct TDropResult {
-  std::array<std::optional<float>, 4> percent;  // indexed by TDropCase
-};
-
+// its result is std::nullopt rather than a misleading 0.
 std::optional<float> CalcDropCase(const TDropInput& in, TDropCase which);
 
 // Computes the four cases in order and hands each to onResult(case, percent) as soon as it is
@@ -67,7 +61,5 @@ template <class OnResult>
 void CalcVoltageDrops(const TDropInput& in, OnResult&& onResult) {
   for (TDropCase which : DropCases) onResult(which, CalcDropCase(in, which));
 }
-
-TDropResult CalcDropResult(const TDropInput& in);
 
 }  // namespace vd

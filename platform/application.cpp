@@ -1,11 +1,14 @@
 #include "platform/application.h"
 
 #include <cfenv>
+#include <cstdlib>
 
 #include <QEvent>
+#include <QIcon>
 #include <QLocale>
 
 #include "core/failures.h"
+#include "platform/controls.h"
 #include "platform/decimal_symbol.h"
 
 namespace vd::platform {
@@ -27,12 +30,28 @@ TApplication::TApplication(int& argc, char** argv)
   ReadDecimalSymbol();
 }
 
-TApplication::~TApplication() {
-  delete mainForm_;
-}
+TApplication::~TApplication() = default;
 
 TApplication* TApplication::Instance() {
   return qobject_cast<TApplication*>(qApp);
+}
+
+TApplication& Application() {
+  TApplication* app = TApplication::Instance();
+  if (app == nullptr) std::abort();  // a form made outside the application: a programming error
+  return *app;
+}
+
+void TApplication::SetTitle(std::string_view title) {
+  title_ = ToQString(title);
+}
+
+void TApplication::SetIcon(std::string_view resourceName) {
+  setWindowIcon(QIcon(QStringLiteral(":/") + ToQString(resourceName)));
+}
+
+void TApplication::SetDesktopFileName(std::string_view id) {
+  setDesktopFileName(ToQString(id));
 }
 
 std::unique_ptr<IDialogs> TApplication::SetDialogs(std::unique_ptr<IDialogs> dialogs) {
@@ -41,13 +60,11 @@ std::unique_ptr<IDialogs> TApplication::SetDialogs(std::unique_ptr<IDialogs> dia
 }
 
 void TApplication::ShowMessage(std::string_view text) {
-  dialogs_->Show(TDialogKind::Plain, title_,
-                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  dialogs_->Show(TDialogKind::Plain, title_, ToQString(text));
 }
 
 void TApplication::ShowInformation(std::string_view text) {
-  dialogs_->Show(TDialogKind::Information, QStringLiteral("Information"),
-                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  dialogs_->Show(TDialogKind::Information, QStringLiteral("Information"), ToQString(text));
 }
 
 void TApplication::HandleException(const std::exception& failure) {
@@ -57,7 +74,7 @@ void TApplication::HandleException(const std::exception& failure) {
 }
 
 int TApplication::Run() {
-  if (mainForm_ != nullptr) mainForm_->showNormal();
+  if (!forms_.empty()) forms_.front()->showNormal();
   return exec();
 }
 

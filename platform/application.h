@@ -1,5 +1,13 @@
-// The application object: its title, the decimal symbol, the main form and the loop, and the
-// one place where a failure that a handler did not catch is reported, the error box.
+// The application object: the program-wide settings (title, icon, desktop identity), the
+// decimal symbol, the forms and the loop, and the one place where a failure that a handler did
+// not catch is reported, the error box. There is one from start-up to the end of the program;
+// every form lives inside it.
+//
+//   TApplication application(argc, argv);
+//   application.SetTitle("电压降计算");
+//   application.SetIcon("MAINICON");             // the icon resource of that name
+//   application.CreateForm<TForm1>();            // the first form is the main form
+//   return application.Run();
 //
 // Qt is not exception-safe, so no exception may unwind through its code: every handler of a
 // form runs inside RunGuarded, which hands what it catches to HandleException. notify() catches
@@ -11,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
 #include <QString>
@@ -38,8 +47,12 @@ class TApplication : public QApplication {
 
   static TApplication* Instance();
 
-  QString Title() const { return title_; }
-  void SetTitle(const QString& title) { title_ = title; }
+  // The caption of the plain messages and of the error box.
+  void SetTitle(std::string_view title);
+  // The window icon of every form, from the program's icon resource of that name.
+  void SetIcon(std::string_view resourceName);
+  // Ties the windows to the desktop entry of that id, so a taskbar shows them under its icon.
+  void SetDesktopFileName(std::string_view id);
 
   // Read at start-up and again whenever the system announces a locale change.
   const std::string& DecimalSymbol() const { return decimalSymbol_; }
@@ -51,14 +64,15 @@ class TApplication : public QApplication {
   void ShowInformation(std::string_view text);  // information dialog, captioned "Information"
   void HandleException(const std::exception& failure);
 
-  // The first form created becomes the main form. It is created hidden.
+  // Creates a form, hidden, owned by the application until it ends; the first one created
+  // becomes the main form.
   template <class Form>
   Form* CreateForm() {
-    auto* form = new Form();
-    if (mainForm_ == nullptr) mainForm_ = form;
-    return form;
+    auto form = std::make_unique<Form>();
+    Form* created = form.get();
+    forms_.push_back(std::move(form));
+    return created;
   }
-  QWidget* MainForm() const { return mainForm_; }
 
   // Shows the main form in its normal state and runs the loop until it is closed.
   int Run();
@@ -74,8 +88,11 @@ class TApplication : public QApplication {
   QString title_;
   std::string decimalSymbol_ = ".";
   std::unique_ptr<IDialogs> dialogs_;
-  QWidget* mainForm_ = nullptr;
+  std::vector<std::unique_ptr<QWidget>> forms_;  // destroyed before the Qt application
 };
+
+// The one application; a form, and so every handler, runs only while it exists.
+TApplication& Application();
 
 // Runs a handler; a failure it raises is reported by the application's error box, and the
 // event that ran it ends normally.

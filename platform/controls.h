@@ -2,7 +2,8 @@
 // UTF-8 std::string; events are plain callbacks that run inside RunGuarded.
 //
 // TLabel: one line, opaque in its parent's background, sized to its text and font with its
-//   left edge kept; an empty label is one space wide.
+//   left edge kept; an empty label is one space wide. A caption names the control it describes
+//   with SetFocusControl, which is how a screen reader learns the control's name.
 // TEdit: single line; Tab into it selects all; read-only refuses typing but takes the focus;
 //   OnChange fires once for every real change of the text, typed or set, before SetText returns,
 //   and not when set to the text it holds; Enter does nothing.
@@ -29,6 +30,8 @@
 namespace vd::platform {
 
 using TNotifyEvent = std::function<void()>;
+// A control that can take the focus: an edit, a combo box or a button.
+using TWinControl = QWidget;
 
 QString ToQString(std::string_view text);
 
@@ -45,6 +48,7 @@ class TLabel : public QLabel {
   void SetCentred(bool centred);
   // A screen reader hears the prefix and then the caption: "单相线路电压降: 铜芯 = 3.49%".
   void SetAccessiblePrefix(std::string_view prefix);
+  void SetFocusControl(TWinControl* control) { setBuddy(control); }
 
  protected:
   void changeEvent(QEvent* event) override;

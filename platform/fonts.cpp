@@ -6,7 +6,7 @@
 namespace vd::platform {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, const char*>, 3> kSubstitutes{{
+constexpr std::array<std::pair<std::string_view, const char*>, 3> FontSubstitutes{{
     {"宋体", "AR PL UMing CN"},
     {"楷体_GB2312", "AR PL UKai CN"},
     {"MS Sans Serif", "DejaVu Sans"},
@@ -15,7 +15,7 @@ constexpr std::array<std::pair<std::string_view, const char*>, 3> kSubstitutes{{
 }  // namespace
 
 QString SubstituteFamily(std::string_view name) {
-  for (const auto& [from, to] : kSubstitutes) {
+  for (const auto& [from, to] : FontSubstitutes) {
     if (from == name) return QString::fromUtf8(to);
   }
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

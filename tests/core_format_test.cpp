@@ -1,7 +1,7 @@
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -45,8 +45,14 @@ std::string Oracle(float value) {
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     std::string out = negative ? "-" : "";
     out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    return out + "E" + std::to_string(exponent) + "%";
+    if (digits.size() > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'E';
+    out += std::to_string(exponent);
+    out += '%';
+    return out;
   }
   std::string kept = whole + fraction.substr(0, 2);
   if (fraction[2] >= '5') kept = Increment(kept);
@@ -54,9 +60,13 @@ std::string Oracle(float value) {
   const std::string decimals = kept.substr(kept.size() - 2);
   const bool zero = kept.find_first_not_of('0') == std::string::npos;
   const std::size_t firstDigit = integer.find_first_not_of('0');
-  return std::string(negative && !zero ? "-" : "") +
-         (firstDigit == std::string::npos ? "0" : integer.substr(firstDigit)) + "." + decimals +
-         "%";
+  // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for chained +.
+  std::string out = negative && !zero ? "-" : "";
+  out += firstDigit == std::string::npos ? "0" : integer.substr(firstDigit);
+  out += '.';
+  out += decimals;
+  out += '%';
+  return out;
 }
 
 std::string Hex(float value) {
@@ -109,38 +119,42 @@ TEST(FormatDropPercent, UsesTheDecimalSymbolItIsGiven) {
   EXPECT_EQ(FormatDropPercent(-0.5f, "٫"), "-0٫50%");
 }
 
-TEST(FormatDropPercent, ExhaustiveAroundEveryTiePointUpTo1000) {
-  for (int k = 0; k < 100000; ++k) {
-    const float tie = static_cast<float>((2.0L * k + 1) / 200.0L);
-    for (float candidate : {std::nextafter(tie, 0.0f), tie, std::nextafter(tie, 2000.0f)}) {
-      for (float value : {candidate, -candidate}) {
-        const std::string expected = Oracle(value);
-        const std::string actual = FormatDropPercent(value, ".");
-        if (actual != expected) {
-          ADD_FAILURE() << Hex(value) << ": " << actual << " != " << expected;
-          return;
-        }
-      }
-    }
-  }
-}
-
-TEST(FormatDropPercent, ExhaustiveOverARandomSampleOfAllSingles) {
-  std::mt19937 random(20261215);
-  std::uniform_int_distribution<std::uint32_t> bits;
-  for (int i = 0; i < 300000; ++i) {
-    const std::uint32_t pattern = bits(random);
-    float value;
-    static_assert(sizeof value == sizeof pattern);
-    std::memcpy(&value, &pattern, sizeof value);
-    if (!std::isfinite(value)) continue;
+// Compares with the oracle and stops at the first difference, so a fault reports one value.
+template <class EachValue>
+void ExpectOracleFor(EachValue&& eachValue) {
+  bool failed = false;
+  eachValue([&](float value) {
+    if (failed) return;
     const std::string expected = Oracle(value);
     const std::string actual = FormatDropPercent(value, ".");
     if (actual != expected) {
       ADD_FAILURE() << Hex(value) << ": " << actual << " != " << expected;
-      return;
+      failed = true;
     }
-  }
+  });
+}
+
+TEST(FormatDropPercent, ExhaustiveAroundEveryTiePointUpTo1000) {
+  ExpectOracleFor([](auto&& check) {
+    for (int k = 0; k < 100000; ++k) {
+      const float tie = static_cast<float>((2.0L * k + 1) / 200.0L);
+      for (float candidate : {std::nextafter(tie, 0.0f), tie, std::nextafter(tie, 2000.0f)}) {
+        check(candidate);
+        check(-candidate);
+      }
+    }
+  });
+}
+
+TEST(FormatDropPercent, RandomSampleOfAllSingles) {
+  ExpectOracleFor([](auto&& check) {
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    for (int i = 0; i < 300000; ++i) {
+      const float value = std::bit_cast<float>(bits(random));
+      if (std::isfinite(value)) check(value);
+    }
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -78,22 +79,24 @@ TEST(ReadDecimal, UsesTheDecimalSymbolItIsGiven) {
 }
 
 TEST(ReadDecimal, MessageHoldsTheTextUnchanged) {
+  using namespace std::string_view_literals;
   const struct {
-    const char* text;
-    const char* message;
+    std::string_view text;
+    std::string_view message;
   } cases[] = {
       {"abc", "'abc' is not a valid floating point value"},
       {"", "'' is not a valid floating point value"},
       {" 1.2.3 ", "' 1.2.3 ' is not a valid floating point value"},
       {"电压", "'电压' is not a valid floating point value"},
+      {"0.44\0abc"sv, "'0.44\0abc' is not a valid floating point value"sv},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(std::string(c.text));
     try {
       ReadDecimal(c.text, ".");
       ADD_FAILURE() << "no failure";
     } catch (const EConvertError& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.Message(), c.message);
     }
   }
 }
@@ -186,11 +189,6 @@ TEST(TryReadInteger, AcceptsExactlyTheWholeNumberForms) {
   for (const IntegerCase& c : cases) {
     SCOPED_TRACE(std::string("text: \"") + c.text + "\"");
     EXPECT_EQ(TryReadInteger(c.text), c.value);
-    if (c.value) {
-      EXPECT_EQ(ReadInteger(c.text), *c.value);
-    } else {
-      EXPECT_THROW(ReadInteger(c.text), EConvertError);
-    }
   }
 }
 

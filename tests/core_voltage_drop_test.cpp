@@ -28,21 +28,21 @@ TDropInput FromTables(int luminaire, int conductor, std::int32_t L, std::int32_t
 
 struct Shown {
   std::string text;
-  TColor colour;
+  std::optional<TDropVerdict> verdict;  // none where there is no data
   bool operator==(const Shown&) const = default;
 };
 
 std::vector<Shown> ShownResults(const TDropInput& in) {
   std::vector<Shown> shown;
   CalcVoltageDrops(in, [&](TDropCase, std::optional<float> percent) {
-    shown.push_back(percent ? Shown{FormatDropPercent(*percent, "."), DropColour(*percent)}
-                            : Shown{"no data", 0});
+    shown.push_back(percent ? Shown{FormatDropPercent(*percent, "."), DropVerdict(*percent)}
+                            : Shown{"no data", std::nullopt});
   });
   return shown;
 }
 
-constexpr TColor red = 0x0000FF;
-constexpr TColor green = 0x008000;
+constexpr TDropVerdict tooHigh = TDropVerdict::TooHigh;
+constexpr TDropVerdict accepted = TDropVerdict::Accepted;
 
 TEST(Tables, RowsByPositionAndNothingOutside) {
   EXPECT_EQ(LuminaireTypes.size(), 6u);
@@ -70,19 +70,22 @@ TEST(VoltageDrops, WorkedExamples) {
   } cases[] = {
       {"high-pressure sodium lamp on 2.5 mm2, 100 m, 1000 W",
        FromTables(0, 1, 100, 1000),
-       {{"3.49%", green}, {"5.82%", red}, {"0.58%", green}, {"0.97%", green}}},
+       {{"3.49%", accepted}, {"5.82%", tooHigh}, {"0.58%", accepted}, {"0.97%", accepted}}},
       {"incandescent lamp on 1.5 mm2, 50 m, 2000 W: aluminium has no data",
        FromTables(3, 0, 50, 2000),
-       {{"5.68%", red}, {"no data", 0}, {"0.95%", green}, {"no data", 0}}},
+       {{"5.68%", tooHigh},
+        {"no data", std::nullopt},
+        {"0.95%", accepted},
+        {"no data", std::nullopt}}},
       {"zero length",
        FromTables(0, 1, 0, 1000),
-       {{"0.00%", green}, {"0.00%", green}, {"0.00%", green}, {"0.00%", green}}},
+       {{"0.00%", accepted}, {"0.00%", accepted}, {"0.00%", accepted}, {"0.00%", accepted}}},
       {"zero load",
        FromTables(0, 1, 100, 0),
-       {{"0.00%", green}, {"0.00%", green}, {"0.00%", green}, {"0.00%", green}}},
+       {{"0.00%", accepted}, {"0.00%", accepted}, {"0.00%", accepted}, {"0.00%", accepted}}},
       {"negative length",
        FromTables(0, 1, -100, 1000),
-       {{"-3.49%", green}, {"-5.82%", green}, {"-0.58%", green}, {"-0.97%", green}}},
+       {{"-3.49%", accepted}, {"-5.82%", accepted}, {"-0.58%", accepted}, {"-0.97%", accepted}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -108,14 +111,14 @@ TEST(VoltageDrops, ConstantsAreExactSingles) {
   EXPECT_EQ(static_cast<long double>(ThreePhaseDivisor), 144795200.0L);
 }
 
-TEST(DropColour, DecidedOnTheValue) {
-  EXPECT_EQ(DropColour(5.0f), red);
-  EXPECT_EQ(DropColour(1e30f), red);
+TEST(DropVerdict, DecidedOnTheValue) {
+  EXPECT_EQ(DropVerdict(5.0f), tooHigh);
+  EXPECT_EQ(DropVerdict(1e30f), tooHigh);
   const float justBelow = std::nextafter(5.0f, 0.0f);
-  EXPECT_EQ(DropColour(justBelow), green);
+  EXPECT_EQ(DropVerdict(justBelow), accepted);
   EXPECT_EQ(FormatDropPercent(justBelow, "."), "5.00%");
-  EXPECT_EQ(DropColour(-7.0f), green);
-  EXPECT_EQ(DropColour(0.0f), green);
+  EXPECT_EQ(DropVerdict(-7.0f), accepted);
+  EXPECT_EQ(DropVerdict(0.0f), accepted);
 }
 
 TEST(VoltageDrops, FaultsEndTheCalculationWithTheirKind) {
@@ -142,12 +145,13 @@ TEST(VoltageDrops, FaultsEndTheCalculationWithTheirKind) {
       CalcVoltageDrops(in, [&](TDropCase, std::optional<float>) { ++delivered; });
       ADD_FAILURE() << "no fault";
     } catch (const Exception& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.Message(), c.message);
     }
     EXPECT_EQ(delivered, 0);  // the copper single-phase result always meets the fault first
     EXPECT_EQ(
         ShownResults(base),
-        (std::vector<Shown>{{"3.49%", green}, {"5.82%", red}, {"0.58%", green}, {"0.97%", green}}));
+        (std::vector<Shown>{
+            {"3.49%", accepted}, {"5.82%", tooHigh}, {"0.58%", accepted}, {"0.97%", accepted}}));
   }
 }
 
@@ -165,10 +169,8 @@ TEST(VoltageDrops, EarlierResultsAreDeliveredBeforeAFault) {
 TEST(VoltageDrops, NegativePowerFactorWithinRangeIsComputed) {
   TDropInput in = FromTables(0, 1, 100, 1000);
   in.c = -0.44f;
-  const TDropResult result = CalcDropResult(in);
-  ASSERT_TRUE(result.percent[0]);
   // R * c turns the dividend negative, and D * c the divisor: the drop comes out positive.
-  EXPECT_EQ(FormatDropPercent(*result.percent[0], "."), "3.32%");
+  EXPECT_EQ(ShownResults(in).front(), (Shown{"3.32%", accepted}));
 }
 
 }  // namespace

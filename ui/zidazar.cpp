@@ -1,32 +1,36 @@
 #include "ui/zidazar.h"
 
 #include <optional>
+#include <variant>
 
 #include "core/format_drop.h"
 #include "core/numbers.h"
+#include "core/read_fields.h"
 #include "core/tables.h"
 #include "platform/application.h"
+#include "platform/colours.h"
 #include "ui/zidazar_layout.h"
 
-using vd::platform::TApplication;
+using vd::platform::Application;
 
 namespace {
 
-constexpr std::string_view kNoChoice = "  哈哈\r\r数据不足";
-constexpr std::string_view kNoLength = "线路长度未知！";
-constexpr std::string_view kNoLoad = "计算负荷未知！";
+constexpr std::string_view NoChoiceMessage = "  哈哈\r\r数据不足";
+constexpr std::string_view NoLengthMessage = "线路长度未知！";
+constexpr std::string_view NoLoadMessage = "计算负荷未知！";
 // An aluminium conductor of 1.5 mm² is not made: a green 0.00% there would read as "no drop".
-constexpr std::string_view kNoData = "无数据";
+constexpr std::string_view NoDataText = "无数据";
 
 template <class... Visitors>
 struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
+template <class... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
-const std::string& DecimalSymbol() {
-  static const std::string point = ".";
-  const TApplication* app = TApplication::Instance();
-  return app ? app->DecimalSymbol() : point;
+// How a result looks: the core says what it is, the window picks the colour.
+vd::platform::TColor ResultColour(vd::TDropVerdict verdict) {
+  return verdict == vd::TDropVerdict::TooHigh ? vd::platform::clRed : vd::platform::clGreen;
 }
 
 }  // namespace
@@ -56,10 +60,15 @@ TForm1::TForm1() : TForm(Form1Props()) {
                },
                entry.field);
   }
+  // A caption comes before the control it describes, so the links wait until all exist.
   for (const TLayoutEntry& entry : Form1Layout()) {
-    if (entry.focusControl.empty()) continue;
-    auto* label = Client()->findChild<TLabel*>(vd::platform::ToQString(entry.props.name));
-    label->setBuddy(Client()->findChild<QWidget*>(vd::platform::ToQString(entry.focusControl)));
+    const auto* caption = std::get_if<TLabel * TForm1::*>(&entry.field);
+    if (caption == nullptr) continue;
+    std::visit(Overloaded{
+                   [](std::monostate) {},
+                   [&](auto field) { (this->**caption)->SetFocusControl(this->*field); },
+               },
+               entry.focusControl);
   }
   ApplyTabOrder();
   FormCreate();
@@ -70,6 +79,8 @@ void TForm1::FormCreate() {
   for (const vd::TConductorSize& row : vd::ConductorSizes) ComboBox2->AddItem(row.size);
 }
 
+// The position is read afresh before each field: a field's change event runs inside SetText and
+// could move it.
 void TForm1::ComboBox1Change() {
   if (const auto row = vd::LuminaireTypeAt(ComboBox1->ItemIndex())) {
     Edit1->SetText(TableText(row->powerFactor));
@@ -81,14 +92,18 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::ComboBox2Change() {
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex()))
+  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) {
     Edit3->SetText(TableText(row->cuR));
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex()))
+  }
+  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) {
     Edit4->SetText(TableText(row->cuX));
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex()))
+  }
+  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) {
     Edit5->SetText(TableText(row->alR));
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex()))
+  }
+  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) {
     Edit8->SetText(TableText(row->alX));
+  }
   ClearResults();
 }
 
@@ -110,36 +125,39 @@ void TForm1::ClearResults() {
 }
 
 void TForm1::Button1Click() {
-  TApplication* app = TApplication::Instance();
-  if (ComboBox1->ItemIndex() < 0) return app->ShowInformation(kNoChoice);
-  if (ComboBox2->ItemIndex() < 0) return app->ShowInformation(kNoChoice);
+  if (ComboBox1->ItemIndex() < 0) return Application().ShowInformation(NoChoiceMessage);
+  if (ComboBox2->ItemIndex() < 0) return Application().ShowInformation(NoChoiceMessage);
 
-  const std::string& point = DecimalSymbol();
-  vd::TDropInput in{};
-  in.K = vd::ReadSingle(Edit2->Text(), point);
-  in.cuR = vd::ReadSingle(Edit3->Text(), point);
-  in.cuX = vd::ReadSingle(Edit4->Text(), point);
-  in.alR = vd::ReadSingle(Edit5->Text(), point);
-  in.alX = vd::ReadSingle(Edit8->Text(), point);
-  in.c = vd::ReadSingle(Edit1->Text(), point);
-  if (!vd::TryReadInteger(Edit6->Text())) return app->ShowMessage(kNoLength);
-  in.L = vd::ReadInteger(Edit6->Text());
-  if (!vd::TryReadInteger(Edit7->Text())) return app->ShowMessage(kNoLoad);
-  in.P = vd::ReadInteger(Edit7->Text());
+  const std::string& point = Application().DecimalSymbol();
+  // The texts are temporaries that live until the reading is done.
+  const auto read = vd::ReadDropFields({.powerFactor = Edit1->Text(),
+                                        .lossCoefficient = Edit2->Text(),
+                                        .cuR = Edit3->Text(),
+                                        .cuX = Edit4->Text(),
+                                        .alR = Edit5->Text(),
+                                        .alX = Edit8->Text(),
+                                        .length = Edit6->Text(),
+                                        .load = Edit7->Text()},
+                                       point);
+  if (const auto* stop = std::get_if<vd::TFieldStop>(&read)) {
+    return Application().ShowMessage(*stop == vd::TFieldStop::LengthNotWhole ? NoLengthMessage
+                                                                             : NoLoadMessage);
+  }
 
-  vd::CalcVoltageDrops(in, [&](vd::TDropCase which, std::optional<float> percent) {
-    TLabel* label = ResultLabel(which);
-    if (!percent) {
-      label->SetFontColor(vd::platform::clWindowText);
-      label->SetCaption(kNoData);
-      return;
-    }
-    label->SetFontColor(vd::DropColour(*percent));
-    label->SetCaption(vd::FormatDropPercent(*percent, point));
-  });
+  vd::CalcVoltageDrops(std::get<vd::TDropInput>(read),
+                       [&](vd::TDropCase which, std::optional<float> percent) {
+                         TLabel* label = ResultLabel(which);
+                         if (!percent) {
+                           label->SetFontColor(vd::platform::clWindowText);
+                           label->SetCaption(NoDataText);
+                           return;
+                         }
+                         label->SetFontColor(ResultColour(vd::DropVerdict(*percent)));
+                         label->SetCaption(vd::FormatDropPercent(*percent, point));
+                       });
 }
 
-TLabel* TForm1::ResultLabel(vd::TDropCase which) const {
+TForm1::TLabel* TForm1::ResultLabel(vd::TDropCase which) const {
   switch (which) {
     case vd::TDropCase::CuSinglePhase:
       return Label10;
@@ -154,5 +172,5 @@ TLabel* TForm1::ResultLabel(vd::TDropCase which) const {
 }
 
 std::string TForm1::TableText(std::string_view text) const {
-  return vd::WithDecimalSymbol(text, DecimalSymbol());
+  return vd::WithDecimalSymbol(text, Application().DecimalSymbol());
 }

@@ -2,19 +2,20 @@
 // state beyond its controls; the handlers only move texts between the controls and the core.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "core/voltage_drop.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 
-using vd::platform::TButton;
-using vd::platform::TComboBox;
-using vd::platform::TEdit;
-using vd::platform::TLabel;
-
 class TForm1 : public vd::platform::TForm {
-  Q_OBJECT
-
  public:
+  using TLabel = vd::platform::TLabel;
+  using TEdit = vd::platform::TEdit;
+  using TComboBox = vd::platform::TComboBox;
+  using TButton = vd::platform::TButton;
+
   // Creates the controls from the layout, hidden, then runs FormCreate.
   TForm1();
 

@@ -17,22 +17,22 @@ constexpr TFontSpec Sans13Fuchsia{"MS Sans Serif", -13, clFuchsia};
 constexpr TFontSpec Sans13WindowText{"MS Sans Serif", -13, clWindowText};
 constexpr TFontSpec Kai21Red{"楷体_GB2312", -21, clRed};
 
-constexpr TFormProps kForm1{{192, 114, 645, 449},
+constexpr TFormProps Form1Properties{{192, 114, 645, 449},
                             "穿管的铜、铝芯导线电压损失计算",
                             {"MS Sans Serif", -11, clWindowText},
                             clBtnFace};
 
 // clang-format off
-const std::array<TLayoutEntry, 38> kLayout{{
-  {&TForm1::Label1, {"Label1", {80, 48, 64, 16}, "灯具类型", Song16Blue}, nullptr, "ComboBox1"},
-  {&TForm1::Label2, {"Label2", {80, 120, 64, 16}, "功率因素", Song16Blue}, nullptr, "Edit1"},
-  {&TForm1::Label3, {"Label3", {80, 192, 64, 16}, "损耗系数", Song16Blue}, nullptr, "Edit2"},
-  {&TForm1::Label4, {"Label4", {360, 48, 64, 16}, "导线截面", Song16Blue}, nullptr, "ComboBox2"},
-  {&TForm1::Label5, {"Label5", {360, 120, 64, 16}, "铜线电阻", Song16Blue}, nullptr, "Edit3"},
-  {&TForm1::Label6, {"Label6", {360, 152, 64, 16}, "铜线电抗", Song16Blue}, nullptr, "Edit4"},
+const std::array<TLayoutEntry, 38> Form1Controls{{
+  {&TForm1::Label1, {"Label1", {80, 48, 64, 16}, "灯具类型", Song16Blue}, nullptr, &TForm1::ComboBox1},
+  {&TForm1::Label2, {"Label2", {80, 120, 64, 16}, "功率因素", Song16Blue}, nullptr, &TForm1::Edit1},
+  {&TForm1::Label3, {"Label3", {80, 192, 64, 16}, "损耗系数", Song16Blue}, nullptr, &TForm1::Edit2},
+  {&TForm1::Label4, {"Label4", {360, 48, 64, 16}, "导线截面", Song16Blue}, nullptr, &TForm1::ComboBox2},
+  {&TForm1::Label5, {"Label5", {360, 120, 64, 16}, "铜线电阻", Song16Blue}, nullptr, &TForm1::Edit3},
+  {&TForm1::Label6, {"Label6", {360, 152, 64, 16}, "铜线电抗", Song16Blue}, nullptr, &TForm1::Edit4},
   {&TForm1::Label7, {"Label7", {80, 336, 221, 19}, "单相线路电压降:  铜芯 =", Song19Maroon}},
-  {&TForm1::Label8, {"Label8", {80, 264, 64, 16}, "线路长度", Song16Blue}, nullptr, "Edit6"},
-  {&TForm1::Label9, {"Label9", {360, 264, 64, 16}, "计算负荷", Song16Blue}, nullptr, "Edit7"},
+  {&TForm1::Label8, {"Label8", {80, 264, 64, 16}, "线路长度", Song16Blue}, nullptr, &TForm1::Edit6},
+  {&TForm1::Label9, {"Label9", {360, 264, 64, 16}, "计算负荷", Song16Blue}, nullptr, &TForm1::Edit7},
   {&TForm1::Label10, {"Label10", {310, 336, 4, 20}, "", Sans16Green, {}, false, true}, nullptr, {},
    "单相线路电压降: 铜芯 ="},
   {&TForm1::Label11, {"Label11", {216, 264, 24, 16}, "(m)", Song16Blue}},
@@ -44,9 +44,9 @@ const std::array<TLayoutEntry, 38> kLayout{{
   {&TForm1::Label17, {"Label17", {80, 368, 221, 19}, "三相四线电压降:  铜芯 =", Song19Purple}},
   {&TForm1::Label18, {"Label18", {310, 368, 4, 20}, "", Sans16Green, {}, false, true}, nullptr, {},
    "三相四线电压降: 铜芯 ="},
-  {&TForm1::Label19, {"Label19", {360, 184, 64, 16}, "铝线电阻", Song16Blue}, nullptr, "Edit5"},
+  {&TForm1::Label19, {"Label19", {360, 184, 64, 16}, "铝线电阻", Song16Blue}, nullptr, &TForm1::Edit5},
   {&TForm1::Label20, {"Label20", {496, 184, 56, 16}, "(Ω/km)", Song16Blue}},
-  {&TForm1::Label21, {"Label21", {360, 216, 64, 16}, "铝线电抗", Song16Blue}, nullptr, "Edit8"},
+  {&TForm1::Label21, {"Label21", {360, 216, 64, 16}, "铝线电抗", Song16Blue}, nullptr, &TForm1::Edit8},
   {&TForm1::Label22, {"Label22", {496, 216, 56, 16}, "(Ω/km)", Song16Blue}},
   {&TForm1::Label23, {"Label23", {376, 336, 58, 19}, "铝芯 =", Song19Maroon}},
   {&TForm1::Label24, {"Label24", {376, 368, 58, 19}, "铝芯 =", Song19Purple}},
@@ -78,9 +78,9 @@ const std::array<TLayoutEntry, 38> kLayout{{
 }  // namespace
 
 const TFormProps& Form1Props() {
-  return kForm1;
+  return Form1Properties;
 }
 
 std::span<const TLayoutEntry> Form1Layout() {
-  return kLayout;
+  return Form1Controls;
 }

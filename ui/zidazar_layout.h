@@ -9,15 +9,18 @@
 #include "platform/form.h"
 #include "ui/zidazar.h"
 
-using TControlField =
-    std::variant<TLabel * TForm1::*, TEdit * TForm1::*, TComboBox * TForm1::*, TButton * TForm1::*>;
+using TControlField = std::variant<TForm1::TLabel * TForm1::*, TForm1::TEdit * TForm1::*,
+                                   TForm1::TComboBox * TForm1::*, TForm1::TButton * TForm1::*>;
+// The control that a caption describes: none, an edit or a combo box.
+using TFocusField =
+    std::variant<std::monostate, TForm1::TEdit * TForm1::*, TForm1::TComboBox * TForm1::*>;
 using THandler = void (TForm1::*)();
 
 struct TLayoutEntry {
   TControlField field;  // also says the control's kind
   vd::platform::TControlProps props;
-  THandler handler = nullptr;          // change event, or click for the button
-  std::string_view focusControl = {};  // a caption names the control it describes
+  THandler handler = nullptr;  // change event, or click for the button
+  TFocusField focusControl = {};
   std::string_view accessiblePrefix = {};
 };
 

@@ -1,3 +1,6 @@
+#include <type_traits>
+#include <variant>
+
 #include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -5,15 +8,21 @@
 #include <QSignalSpy>
 
 #include "platform/colours.h"
+#include "platform/fonts.h"
 #include "ui/zidazar.h"
+#include "ui/zidazar_layout.h"
 #include "ui_test_support.h"
 
 using namespace vd::platform;
 using vd::testing::ShownDialog;
+using vd::testing::TypeAsUser;
+
+using Action = void (*)(TForm1&);
+Q_DECLARE_METATYPE(Action)
 
 namespace {
 
-constexpr const char* kNoChoice = "  哈哈\r\r数据不足";
+constexpr const char* NoChoiceMessage = "  哈哈\r\r数据不足";
 
 QString Named(QWidget* widget) {
   while (widget != nullptr && widget->objectName().isEmpty()) widget = widget->parentWidget();
@@ -22,13 +31,10 @@ QString Named(QWidget* widget) {
 
 }  // namespace
 
-class FormTest : public QObject {
+class FormTest : public vd::testing::FormFixture {
   Q_OBJECT
 
  private:
-  std::vector<ShownDialog> shown_;
-  std::unique_ptr<TForm1> form_;
-
   // Texts as this run's decimal symbol writes them.
   static QString Local(QString text) {
     return text.replace('.', QString::fromStdString(TApplication::Instance()->DecimalSymbol()));
@@ -55,121 +61,83 @@ class FormTest : public QObject {
     form_->Edit7->SetText("1000");
   }
 
+  template <class Field>
+  QWidget* ControlOf(const Field& field) const {
+    return std::visit(
+        [&](auto member) -> QWidget* {
+          if constexpr (std::is_same_v<decltype(member), std::monostate>) {
+            return nullptr;
+          } else {
+            return form_.get()->*member;
+          }
+        },
+        field);
+  }
+
  private slots:
-  void init() {
-    vd::testing::RecordDialogs(&shown_);
-    form_ = std::make_unique<TForm1>();
-    QVERIFY(vd::testing::ShowActive(form_.get()));
+  // Every control of the layout table stands as its row says.
+  void layoutTable() {
+    QCOMPARE(Form1Layout().size(), std::size_t{38});
+    for (const TLayoutEntry& entry : Form1Layout()) {
+      const TControlProps& props = entry.props;
+      const QString name = QString::fromStdString(std::string(props.name));
+      QWidget* control = ControlOf(entry.field);
+      QVERIFY2(control != nullptr, qPrintable(name));
+      QCOMPARE(control->objectName(), name);
+      QCOMPARE(control->parentWidget(), form_->Client());
+      QCOMPARE(control->font().family(), SubstituteFamily(props.font.name));
+      QCOMPARE(QFontInfo(control->font()).family(), SubstituteFamily(props.font.name));
+      QCOMPARE(control->font().pixelSize(), -props.font.height);
+      const QString text = QString::fromStdString(std::string(props.text));
+      const TBounds& b = props.bounds;
+      if (auto* label = qobject_cast<TLabel*>(control)) {
+        // A label keeps its left and top edges and takes the size of its text.
+        const QFontMetrics metrics(label->font());
+        QCOMPARE(label->pos(), QPoint(b.left, b.top));
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->width(), metrics.horizontalAdvance(text.isEmpty() ? " " : text));
+        QCOMPARE(label->palette().color(QPalette::WindowText), ToQColor(props.font.colour));
+        QVERIFY(label->autoFillBackground());
+        QCOMPARE(label->buddy(), ControlOf(entry.focusControl));
+        continue;
+      }
+      QCOMPARE(control->geometry(), QRect(b.left, b.top, b.width, b.height));
+      const QColor background = ToQColor(props.background.value_or(clWindow));
+      if (auto* edit = qobject_cast<TEdit*>(control)) {
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(edit->isReadOnly(), props.readOnly);
+        QCOMPARE(edit->palette().color(QPalette::Text), ToQColor(props.font.colour));
+        QCOMPARE(edit->palette().color(QPalette::Base), background);
+      } else if (auto* combo = qobject_cast<TComboBox*>(control)) {
+        QCOMPARE(combo->currentText(), text);
+        QCOMPARE(combo->lineEdit()->palette().color(QPalette::Text), ToQColor(props.font.colour));
+        QCOMPARE(combo->lineEdit()->palette().color(QPalette::Base), background);
+      } else {
+        auto* button = qobject_cast<TButton*>(control);
+        QVERIFY2(button != nullptr, qPrintable(name));
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->palette().color(QPalette::ButtonText), ToQColor(props.font.colour));
+      }
+    }
   }
 
-  void cleanup() {
-    form_.reset();
-    vd::testing::ShowRealDialogs();
-    QCOMPARE(vd::testing::VisibleTopLevels(), QStringList());
-  }
-
-  void layout_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QRect>("bounds");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<int>("pixels");
-    QTest::addColumn<TColor>("colour");
-    QTest::addColumn<TColor>("background");
-    QTest::addColumn<bool>("readOnly");
-    const TColor none = clBtnFace;
-    const auto label = [&](const char* name, QRect r, const char* text, const char* family,
-                           int pixels, TColor colour) {
-      QTest::newRow(name) << "TLabel" << r << text << family << pixels << colour << none << false;
-    };
-    const auto edit = [&](const char* name, QRect r, TColor colour, TColor background,
-                          bool readOnly) {
-      QTest::newRow(name) << "TEdit" << r << ""
-                          << "DejaVu Sans" << 13 << colour << background << readOnly;
-    };
-    const char* song = "AR PL UMing";
-    const char* sans = "DejaVu Sans";
-    label("Label1", {80, 48, 64, 16}, "灯具类型", song, 16, clBlue);
-    label("Label2", {80, 120, 64, 16}, "功率因素", song, 16, clBlue);
-    label("Label3", {80, 192, 64, 16}, "损耗系数", song, 16, clBlue);
-    label("Label4", {360, 48, 64, 16}, "导线截面", song, 16, clBlue);
-    label("Label5", {360, 120, 64, 16}, "铜线电阻", song, 16, clBlue);
-    label("Label6", {360, 152, 64, 16}, "铜线电抗", song, 16, clBlue);
-    label("Label7", {80, 336, 221, 19}, "单相线路电压降:  铜芯 =", song, 19, clMaroon);
-    label("Label8", {80, 264, 64, 16}, "线路长度", song, 16, clBlue);
-    label("Label9", {360, 264, 64, 16}, "计算负荷", song, 16, clBlue);
-    label("Label10", {310, 336, 4, 20}, "", sans, 16, clGreen);
-    label("Label11", {216, 264, 24, 16}, "(m)", song, 16, clBlue);
-    label("Label12", {496, 264, 24, 16}, "(W)", song, 16, clBlue);
-    label("Label13", {496, 48, 40, 16}, "(mm )", song, 16, clBlue);
-    label("Label14", {522, 46, 6, 12}, "2", song, 12, clBlue);
-    label("Label15", {496, 120, 56, 16}, "(Ω/km)", song, 16, clBlue);
-    label("Label16", {496, 152, 56, 16}, "(Ω/km)", song, 16, clBlue);
-    label("Label17", {80, 368, 221, 19}, "三相四线电压降:  铜芯 =", song, 19, clPurple);
-    label("Label18", {310, 368, 4, 20}, "", sans, 16, clGreen);
-    label("Label19", {360, 184, 64, 16}, "铝线电阻", song, 16, clBlue);
-    label("Label20", {496, 184, 56, 16}, "(Ω/km)", song, 16, clBlue);
-    label("Label21", {360, 216, 64, 16}, "铝线电抗", song, 16, clBlue);
-    label("Label22", {496, 216, 56, 16}, "(Ω/km)", song, 16, clBlue);
-    label("Label23", {376, 336, 58, 19}, "铝芯 =", song, 19, clMaroon);
-    label("Label24", {376, 368, 58, 19}, "铝芯 =", song, 19, clPurple);
-    label("Label25", {444, 336, 4, 20}, "", sans, 16, clGreen);
-    label("Label26", {444, 368, 4, 20}, "", sans, 16, clGreen);
-    label("Label27", {520, 392, 97, 13}, "Voltage drop 1.0", sans, 11, clTeal);
-    QTest::newRow("ComboBox1") << "TComboBox" << QRect(152, 48, 113, 22) << "请选择" << song << 14
-                               << clTeal << clWindow << false;
-    edit("Edit1", {152, 120, 58, 24}, clFuchsia, clCaptionText, false);
-    edit("Edit2", {152, 192, 58, 24}, clFuchsia, clBtnFace, true);
-    QTest::newRow("ComboBox2") << "TComboBox" << QRect(432, 48, 58, 22) << "请选择" << song << 14
-                               << clTeal << clWindow << false;
-    edit("Edit3", {432, 120, 58, 24}, clFuchsia, clBtnFace, true);
-    edit("Edit4", {432, 152, 58, 24}, clFuchsia, clBtnFace, true);
-    QTest::newRow("Button1") << "TButton" << QRect(520, 336, 100, 41) << "计算压降"
-                             << "AR PL UKai" << 21 << clRed << none << false;
-    edit("Edit6", {152, 264, 58, 24}, clWindowText, clWindow, false);
-    edit("Edit7", {432, 264, 58, 24}, clWindowText, clWindow, false);
-    edit("Edit5", {432, 184, 58, 24}, clFuchsia, clBtnFace, true);
-    edit("Edit8", {432, 216, 58, 24}, clFuchsia, clBtnFace, true);
-  }
-  void layout() {
-    QFETCH(QString, kind);
-    QFETCH(QRect, bounds);
-    QFETCH(QString, text);
-    QFETCH(QString, family);
-    QFETCH(int, pixels);
-    QFETCH(TColor, colour);
-    QFETCH(TColor, background);
-    QFETCH(bool, readOnly);
-    auto* control = form_->Client()->findChild<QWidget*>(QTest::currentDataTag());
-    QVERIFY(control != nullptr);
-    QCOMPARE(control->parentWidget(), form_->Client());
-    QCOMPARE(QString(control->metaObject()->className()).section("::", -1), kind);
-    QVERIFY2(QFontInfo(control->font()).family().startsWith(family),
-             qPrintable(QFontInfo(control->font()).family()));
-    QCOMPARE(control->font().pixelSize(), pixels);
-    if (auto* label = qobject_cast<TLabel*>(control)) {
-      // A label keeps its left and top edges and takes the size of its text.
-      const QFontMetrics metrics(label->font());
-      QCOMPARE(label->pos(), bounds.topLeft());
-      QCOMPARE(label->text(), text);
-      QCOMPARE(label->width(), metrics.horizontalAdvance(text.isEmpty() ? " " : text));
-      QCOMPARE(label->palette().color(QPalette::WindowText), ToQColor(colour));
-      QVERIFY(label->autoFillBackground());
-      return;
-    }
-    QCOMPARE(control->geometry(), bounds);
-    if (auto* edit = qobject_cast<TEdit*>(control)) {
-      QCOMPARE(edit->text(), text);
-      QCOMPARE(edit->isReadOnly(), readOnly);
-      QCOMPARE(edit->palette().color(QPalette::Text), ToQColor(colour));
-      QCOMPARE(edit->palette().color(QPalette::Base), ToQColor(background));
-    } else if (auto* combo = qobject_cast<TComboBox*>(control)) {
-      QCOMPARE(combo->currentText(), text);
-      QCOMPARE(combo->lineEdit()->palette().color(QPalette::Text), ToQColor(colour));
-    } else if (auto* button = qobject_cast<TButton*>(control)) {
-      QCOMPARE(button->text(), text);
-      QCOMPARE(button->palette().color(QPalette::ButtonText), ToQColor(colour));
-    }
+  // A few of the window's numbers written out, so that a wrong table is caught too.
+  void layoutSpotChecks() {
+    QCOMPARE(form_->Label10->pos(), QPoint(310, 336));
+    QCOMPARE(form_->Label25->pos(), QPoint(444, 336));
+    QCOMPARE(form_->Label14->pos(), QPoint(522, 46));
+    QCOMPARE(form_->Label14->text(), QStringLiteral("2"));
+    QCOMPARE(form_->Label13->text(), QStringLiteral("(mm )"));
+    QCOMPARE(form_->Button1->geometry(), QRect(520, 336, 100, 41));
+    QCOMPARE(form_->Button1->text(), QStringLiteral("计算压降"));
+    QCOMPARE(form_->Button1->font().family(), QStringLiteral("AR PL UKai CN"));
+    QCOMPARE(form_->Edit1->geometry(), QRect(152, 120, 58, 24));
+    QCOMPARE(form_->ComboBox2->geometry(), QRect(432, 48, 58, 22));
+    QVERIFY(form_->Edit5->isReadOnly());
+    QVERIFY(!form_->Edit7->isReadOnly());
+    QCOMPARE(form_->Label7->FontColor(), clMaroon);
+    QCOMPARE(form_->Label17->FontColor(), clPurple);
+    QCOMPARE(form_->Label1->buddy(), form_->ComboBox1);
   }
 
   void creationOrderIsStackingOrder() {
@@ -213,14 +181,12 @@ class FormTest : public QObject {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("powerFactor");
     QTest::addColumn<QString>("lossCoefficient");
-    QTest::newRow("high-pressure sodium") << 0 << "0.44"
-                                          << "1.0";
-    QTest::newRow("metal halide") << 1 << "0.50"
-                                  << "1.2";
-    QTest::newRow("gas discharge") << 2 << "0.50"
-                                   << "1.2";
-    QTest::newRow("mercury") << 5 << "0.50"
-                             << "1.1";
+    // clang-format off
+    QTest::newRow("high-pressure sodium") << 0 << "0.44" << "1.0";
+    QTest::newRow("metal halide") << 1 << "0.50" << "1.2";
+    QTest::newRow("gas discharge") << 2 << "0.50" << "1.2";
+    QTest::newRow("mercury") << 5 << "0.50" << "1.1";
+    // clang-format on
   }
   void choosingALuminaireWritesItsValues() {
     QFETCH(int, row);
@@ -258,42 +224,24 @@ class FormTest : public QObject {
   }
 
   void everyInputChangeClearsTheResults_data() {
-    QTest::addColumn<int>("which");
-    QTest::newRow("luminaire") << 0;
-    QTest::newRow("cross-section") << 1;
-    QTest::newRow("power factor") << 2;
-    QTest::newRow("length") << 3;
-    QTest::newRow("load") << 4;
-    QTest::newRow("backspace in the cross-section list") << 5;
+    QTest::addColumn<Action>("change");
+    QTest::newRow("luminaire") << Action([](TForm1& f) { f.ComboBox1->setCurrentIndex(3); });
+    QTest::newRow("cross-section") << Action([](TForm1& f) { f.ComboBox2->setCurrentIndex(4); });
+    QTest::newRow("power factor") << Action([](TForm1& f) { TypeAsUser(f.Edit1, "9"); });
+    QTest::newRow("length") << Action([](TForm1& f) { TypeAsUser(f.Edit6, "5"); });
+    QTest::newRow("load") << Action([](TForm1& f) { TypeAsUser(f.Edit7, "5"); });
+    QTest::newRow("backspace in the cross-section list") << Action([](TForm1& f) {
+      QTest::mouseClick(f.ComboBox2->lineEdit(), Qt::LeftButton);
+      QTest::keyClick(f.ComboBox2, Qt::Key_End);
+      QTest::keyClick(f.ComboBox2, Qt::Key_Backspace);
+    });
   }
   void everyInputChangeClearsTheResults() {
-    QFETCH(int, which);
+    QFETCH(Action, change);
     FillWorkedExample();
     form_->Button1Click();
     QCOMPARE(Results().count(""), 0);
-    switch (which) {
-      case 0:
-        Choose(form_->ComboBox1, 3);
-        break;
-      case 1:
-        Choose(form_->ComboBox2, 4);
-        break;
-      case 2:
-        vd::testing::TypeAsUser(form_->Edit1, "9");
-        break;
-      case 3:
-        vd::testing::TypeAsUser(form_->Edit6, "5");
-        break;
-      case 4:
-        vd::testing::TypeAsUser(form_->Edit7, "5");
-        break;
-      case 5:
-        QTest::mouseClick(form_->ComboBox2->lineEdit(), Qt::LeftButton);
-        QTest::keyClick(form_->ComboBox2, Qt::Key_End);
-        QTest::keyClick(form_->ComboBox2, Qt::Key_Backspace);
-        QCOMPARE(form_->ComboBox2->ItemIndex(), -1);
-        break;
-    }
+    change(*form_);
     QCOMPARE(Results(), QStringList({"", "", "", ""}));
   }
 
@@ -306,59 +254,29 @@ class FormTest : public QObject {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
-    const int info = int(TDialogKind::Information);
-    const int plain = int(TDialogKind::Plain);
-    const int error = int(TDialogKind::Error);
-    QTest::newRow("nothing chosen") << -1 << -1 << "-"
-                                    << "100"
-                                    << "1000" << info << "Information" << kNoChoice;
-    QTest::newRow("no cross-section") << 0 << -1 << "-"
-                                      << "100"
-                                      << "1000" << info << "Information" << kNoChoice;
-    QTest::newRow("no luminaire") << -1 << 1 << "-"
-                                  << "100"
-                                  << "1000" << info << "Information" << kNoChoice;
-    QTest::newRow("power factor not a number, reported before the length")
-        << 0 << 1 << "abc"
-        << ""
-        << "" << error << "电压降计算"
-        << "'abc' is not a valid floating point value.";
-    QTest::newRow("power factor emptied") << 0 << 1 << ""
-                                          << "100"
-                                          << "1000" << error << "电压降计算"
-                                          << "'' is not a valid floating point value.";
-    QTest::newRow("length empty") << 0 << 1 << "-"
-                                  << ""
-                                  << "1000" << plain << "电压降计算"
-                                  << "线路长度未知！";
-    QTest::newRow("length 12.5") << 0 << 1 << "-"
-                                 << "12.5"
-                                 << "1000" << plain << "电压降计算"
-                                 << "线路长度未知！";
-    QTest::newRow("load not whole") << 0 << 1 << "-"
-                                    << "100"
-                                    << "1e3" << plain << "电压降计算"
-                                    << "计算负荷未知！";
-    QTest::newRow("power factor 0") << 0 << 1 << "0"
-                                    << "100"
-                                    << "1000" << error << "电压降计算"
-                                    << "Floating point division by zero.";
-    QTest::newRow("power factor 0, length 0") << 0 << 1 << "0"
-                                              << "0"
-                                              << "1000" << error << "电压降计算"
-                                              << "Invalid floating point operation.";
-    QTest::newRow("power factor 1.5") << 0 << 1 << "1.5"
-                                      << "100"
-                                      << "1000" << error << "电压降计算"
-                                      << "Invalid floating point operation.";
-    QTest::newRow("power factor 1e300") << 0 << 1 << "1e300"
-                                        << "100"
-                                        << "1000" << error << "电压降计算"
-                                        << "Floating point overflow.";
-    QTest::newRow("tiny power factor") << 0 << 1 << "1e-41"
-                                       << "100"
-                                       << "1000" << error << "电压降计算"
-                                       << "Floating point overflow.";
+    const auto row = [](const char* tag, int luminaire, int conductor, const char* powerFactor,
+                        const char* length, const char* load, TDialogKind kind, const char* caption,
+                        const char* text) {
+      QTest::newRow(tag) << luminaire << conductor << QString(powerFactor) << QString(length)
+                         << QString(load) << int(kind) << QString(caption) << QString(text);
+    };
+    const TDialogKind info = TDialogKind::Information, plain = TDialogKind::Plain,
+                      error = TDialogKind::Error;
+    // clang-format off
+    row("nothing chosen", -1, -1, "-", "100", "1000", info, "Information", NoChoiceMessage);
+    row("no cross-section", 0, -1, "-", "100", "1000", info, "Information", NoChoiceMessage);
+    row("no luminaire", -1, 1, "-", "100", "1000", info, "Information", NoChoiceMessage);
+    row("power factor not a number, reported before the length", 0, 1, "abc", "", "", error, "电压降计算", "'abc' is not a valid floating point value.");
+    row("power factor emptied", 0, 1, "", "100", "1000", error, "电压降计算", "'' is not a valid floating point value.");
+    row("length empty", 0, 1, "-", "", "1000", plain, "电压降计算", "线路长度未知！");
+    row("length 12.5", 0, 1, "-", "12.5", "1000", plain, "电压降计算", "线路长度未知！");
+    row("load not whole", 0, 1, "-", "100", "1e3", plain, "电压降计算", "计算负荷未知！");
+    row("power factor 0", 0, 1, "0", "100", "1000", error, "电压降计算", "Floating point division by zero.");
+    row("power factor 0, length 0", 0, 1, "0", "0", "1000", error, "电压降计算", "Invalid floating point operation.");
+    row("power factor 1.5", 0, 1, "1.5", "100", "1000", error, "电压降计算", "Invalid floating point operation.");
+    row("power factor 1e300", 0, 1, "1e300", "100", "1000", error, "电压降计算", "Floating point overflow.");
+    row("tiny power factor", 0, 1, "1e-41", "100", "1000", error, "电压降计算", "Floating point overflow.");
+    // clang-format on
   }
   void calculateStopsInOrder() {
     QFETCH(int, luminaire);
@@ -402,23 +320,11 @@ class FormTest : public QObject {
     QTest::addColumn<QString>("load");
     QTest::addColumn<QStringList>("results");
     QTest::addColumn<QList<TColor>>("colours");
-    QTest::newRow("high-pressure sodium lamp, 2.5 mm2")
-        << "高"
-        << "2"
-        << "100"
-        << "1000" << QStringList{"3.49%", "5.82%", "0.58%", "0.97%"}
-        << QList<TColor>{clGreen, clRed, clGreen, clGreen};
-    QTest::newRow("incandescent lamp, 1.5 mm2: aluminium has no data")
-        << "白"
-        << "1"
-        << "50"
-        << "2000" << QStringList{"5.68%", "无数据", "0.95%", "无数据"}
-        << QList<TColor>{clRed, clWindowText, clGreen, clWindowText};
-    QTest::newRow("zero length") << "高"
-                                 << "2"
-                                 << "0"
-                                 << "1000" << QStringList{"0.00%", "0.00%", "0.00%", "0.00%"}
-                                 << QList<TColor>{clGreen, clGreen, clGreen, clGreen};
+    // clang-format off
+    QTest::newRow("high-pressure sodium lamp, 2.5 mm2") << "高" << "2" << "100" << "1000" << QStringList{"3.49%", "5.82%", "0.58%", "0.97%"} << QList<TColor>{clGreen, clRed, clGreen, clGreen};
+    QTest::newRow("incandescent lamp, 1.5 mm2: aluminium has no data") << "白" << "1" << "50" << "2000" << QStringList{"5.68%", "无数据", "0.95%", "无数据"} << QList<TColor>{clRed, clWindowText, clGreen, clWindowText};
+    QTest::newRow("zero length") << "高" << "2" << "0" << "1000" << QStringList{"0.00%", "0.00%", "0.00%", "0.00%"} << QList<TColor>{clGreen, clGreen, clGreen, clGreen};
+    // clang-format on
   }
   void workedExamplesThroughKeysAndMouse() {
     QFETCH(QString, luminaire);
@@ -427,12 +333,12 @@ class FormTest : public QObject {
     QFETCH(QString, load);
     QFETCH(QStringList, results);
     QFETCH(QList<TColor>, colours);
-    vd::testing::TypeAsUser(form_->ComboBox1->lineEdit(), luminaire);
+    TypeAsUser(form_->ComboBox1->lineEdit(), luminaire);
     QVERIFY(form_->ComboBox1->ItemIndex() >= 0);
-    vd::testing::TypeAsUser(form_->ComboBox2->lineEdit(), conductor);
+    TypeAsUser(form_->ComboBox2->lineEdit(), conductor);
     QVERIFY(form_->ComboBox2->ItemIndex() >= 0);
-    vd::testing::TypeAsUser(form_->Edit6, length);
-    vd::testing::TypeAsUser(form_->Edit7, load);
+    TypeAsUser(form_->Edit6, length);
+    TypeAsUser(form_->Edit7, load);
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     QCOMPARE(shown_, std::vector<ShownDialog>{});
     for (QString& r : results) r = Local(r);
@@ -446,7 +352,7 @@ class FormTest : public QObject {
 
   void typedPowerFactorIsUsed() {
     FillWorkedExample();
-    vd::testing::TypeAsUser(form_->Edit1, Local("0.9"));
+    TypeAsUser(form_->Edit1, Local("0.9"));
     form_->Button1Click();
     QCOMPARE(form_->Label10->text(), Local("3.43%"));
   }

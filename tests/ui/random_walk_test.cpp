@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <variant>
 
 #include <QComboBox>
 
 #include "core/failures.h"
 #include "core/format_drop.h"
 #include "core/numbers.h"
+#include "core/read_fields.h"
 #include "core/tables.h"
 #include "core/voltage_drop.h"
 #include "platform/colours.h"
@@ -35,12 +37,10 @@ unsigned long EnvOr(const char* name, unsigned long fallback) {
 
 }  // namespace
 
-class RandomWalkTest : public QObject {
+class RandomWalkTest : public vd::testing::FormFixture {
   Q_OBJECT
 
  private:
-  std::vector<ShownDialog> shown_;
-  std::unique_ptr<TForm1> form_;
   std::mt19937 random_;
   long checks_ = 0;
 
@@ -122,34 +122,33 @@ class RandomWalkTest : public QObject {
     }
     try {
       const std::string point = Point();
-      vd::TDropInput in{};
-      in.K = vd::ReadSingle(form_->Edit2->Text(), point);
-      in.cuR = vd::ReadSingle(form_->Edit3->Text(), point);
-      in.cuX = vd::ReadSingle(form_->Edit4->Text(), point);
-      in.alR = vd::ReadSingle(form_->Edit5->Text(), point);
-      in.alX = vd::ReadSingle(form_->Edit8->Text(), point);
-      in.c = vd::ReadSingle(form_->Edit1->Text(), point);
-      const auto L = vd::TryReadInteger(form_->Edit6->Text());
-      if (!L) {
-        out.dialog = dialog(TDialogKind::Plain, "电压降计算", "线路长度未知！");
+      const auto read = vd::ReadDropFields({.powerFactor = form_->Edit1->Text(),
+                                            .lossCoefficient = form_->Edit2->Text(),
+                                            .cuR = form_->Edit3->Text(),
+                                            .cuX = form_->Edit4->Text(),
+                                            .alR = form_->Edit5->Text(),
+                                            .alX = form_->Edit8->Text(),
+                                            .length = form_->Edit6->Text(),
+                                            .load = form_->Edit7->Text()},
+                                           point);
+      if (const auto* stop = std::get_if<vd::TFieldStop>(&read)) {
+        out.dialog =
+            dialog(TDialogKind::Plain, "电压降计算",
+                   *stop == vd::TFieldStop::LengthNotWhole ? "线路长度未知！" : "计算负荷未知！");
         return out;
       }
-      const auto P = vd::TryReadInteger(form_->Edit7->Text());
-      if (!P) {
-        out.dialog = dialog(TDialogKind::Plain, "电压降计算", "计算负荷未知！");
-        return out;
-      }
-      in.L = *L;
-      in.P = *P;
-      vd::CalcVoltageDrops(in, [&](vd::TDropCase, std::optional<float> percent) {
-        out.results.emplace_back(
-            percent ? QString::fromStdString(vd::FormatDropPercent(*percent, point))
-                    : QStringLiteral("无数据"),
-            percent ? vd::DropColour(*percent) : clWindowText);
-      });
+      vd::CalcVoltageDrops(
+          std::get<vd::TDropInput>(read), [&](vd::TDropCase, std::optional<float> percent) {
+            out.results.emplace_back(
+                percent ? QString::fromStdString(vd::FormatDropPercent(*percent, point))
+                        : QStringLiteral("无数据"),
+                !percent                                                 ? clWindowText
+                : vd::DropVerdict(*percent) == vd::TDropVerdict::TooHigh ? clRed
+                                                                         : clGreen);
+          });
     } catch (const vd::Exception& failure) {
       out.dialog =
-          dialog(TDialogKind::Error, "电压降计算", ErrorBoxText(QString::fromUtf8(failure.what())));
+          dialog(TDialogKind::Error, "电压降计算", ErrorBoxText(ToQString(failure.Message())));
     }
     return out;
   }
@@ -201,18 +200,6 @@ class RandomWalkTest : public QObject {
   }
 
  private slots:
-  void init() {
-    vd::testing::RecordDialogs(&shown_);
-    form_ = std::make_unique<TForm1>();
-    QVERIFY(vd::testing::ShowActive(form_.get()));
-  }
-
-  void cleanup() {
-    form_.reset();
-    vd::testing::ShowRealDialogs();
-    QCOMPARE(vd::testing::VisibleTopLevels(), QStringList());
-  }
-
   void walk_data() {
     QTest::addColumn<unsigned long>("seed");
     QTest::newRow("fixed seed") << EnvOr("VD_WALK_SEED", 20261215);

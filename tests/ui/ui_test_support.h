@@ -1,5 +1,5 @@
-// What the window tests share: the application object, a dialog recorder, and a check that a
-// test leaves no window behind.
+// What the window tests share: the application object, a dialog recorder, the fixture that
+// shows a fresh window for each test, and a check that a test leaves no window behind.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "ui/zidazar.h"
 
 namespace vd::testing {
 
@@ -71,13 +72,36 @@ inline QStringList VisibleTopLevels() {
   return names;
 }
 
+// Each test gets a new main window, shown and active, with its dialogs recorded in shown_; after
+// it, no window may be left showing.
+class FormFixture : public QObject {
+  Q_OBJECT
+
+ protected:
+  std::vector<ShownDialog> shown_;
+  std::unique_ptr<TForm1> form_;
+
+ private slots:
+  void init() {
+    RecordDialogs(&shown_);
+    form_ = std::make_unique<TForm1>();
+    QVERIFY(ShowActive(form_.get()));
+  }
+
+  void cleanup() {
+    form_.reset();
+    ShowRealDialogs();
+    QCOMPARE(VisibleTopLevels(), QStringList());
+  }
+};
+
 }  // namespace vd::testing
 
 #define VD_QTEST_MAIN(TestClass)                \
   int main(int argc, char** argv) {             \
     vd::platform::SetArithmeticMode();          \
     vd::platform::TApplication app(argc, argv); \
-    app.SetTitle(QStringLiteral("电压降计算")); \
+    app.SetTitle("电压降计算");                 \
     TestClass test;                             \
     return QTest::qExec(&test, argc, argv);     \
   }
