@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/extended_precision.h"
 #include "core/failures.h"
 #include "core/numbers.h"
 
@@ -10,6 +11,7 @@ namespace vd {
 float CalcVoltageDrop(float c, float R, float X, float F, std::int32_t P, float K, std::int32_t L,
                       float D) {
   // The faults are tested where they arise, so no trap, NaN or infinity is ever involved.
+  const TExtendedPrecision mode;
   long double s = static_cast<long double>(c) * c;
   s = 1.0L - s;
   if (s < 0) throw EInvalidOp();

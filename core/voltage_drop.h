@@ -3,7 +3,8 @@
 //   dU% = (sqrt(1 - c^2) * X + R * c) * F * P * K * L / (D * c)
 //
 // evaluated step by step in long double (x87 extended on x86-64) with nothing rounded between
-// steps, and only the result rounded to single precision. The arithmetic faults end the
+// steps, and only the result rounded to single precision. The x87 unit runs with its 64-bit
+// significand for the calculation whatever precision the process has set. The arithmetic faults end the
 // calculation as exceptions; no NaN or infinity is ever produced:
 //   c = 0                      -> EZeroDivide (EInvalidOp when the dividend is 0 too)
 //   |c| > 1                    -> EInvalidOp (square root of a negative number)

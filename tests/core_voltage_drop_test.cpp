@@ -173,5 +173,36 @@ TEST(VoltageDrops, NegativePowerFactorWithinRangeIsComputed) {
   EXPECT_EQ(ShownResults(in).front(), (Shown{"3.32%", accepted}));
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+unsigned short X87ControlWord() {
+  unsigned short word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+void SetX87ControlWord(unsigned short word) {
+  __asm__ volatile("fldcw %0" : : "m"(word));
+}
+
+TEST(VoltageDrops, ExtendedPrecisionWhateverTheProcessSet) {
+  // R * P = 0x5c555440000001 needs 55 bits: rounded to 53 it falls exactly halfway between two
+  // singles and then to the even one below; exact, it lies above halfway and the single above.
+  constexpr float R = 16777213.0f;
+  constexpr std::int32_t P = 1549096277;
+  const float exact = static_cast<float>(std::uint64_t{16777213} * std::uint64_t{P});
+  const unsigned short processWord = X87ControlWord();
+  for (unsigned short word :
+       {std::uint16_t{0x037F}, std::uint16_t{0x027F}, std::uint16_t{0x0F7F}}) {
+    SCOPED_TRACE(testing::Message() << "control word 0x" << std::hex << word);
+    SetX87ControlWord(word);  // 0x027F: 53 bits, as Windows sets; 0x0F7F: 64 bits, toward zero
+    const float result = CalcVoltageDrop(1.0f, R, 0.0f, 1.0f, P, 1.0f, 1, 1.0f);
+    const unsigned short after = X87ControlWord();
+    SetX87ControlWord(processWord);
+    EXPECT_EQ(result, exact);
+    EXPECT_EQ(after, word);
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace vd

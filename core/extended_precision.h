@@ -1,0 +1,27 @@
+// The x87 unit's mode for one calculation: 64-bit significand, rounding to nearest, every fault
+// masked (the core tests its faults itself). Whatever the process had is put back afterwards,
+// flags included, so that neither a system default of 53 bits (Windows) nor a library that
+// changed the control word can change a result.
+//
+//   {
+//     const TExtendedPrecision mode;
+//     long double s = ...;   // evaluated with the full 64-bit significand
+//   }                        // the caller's control word and flags are back
+#pragma once
+
+#include <cfenv>
+
+namespace vd {
+
+class TExtendedPrecision {
+ public:
+  TExtendedPrecision();
+  ~TExtendedPrecision();
+  TExtendedPrecision(const TExtendedPrecision&) = delete;
+  TExtendedPrecision& operator=(const TExtendedPrecision&) = delete;
+
+ private:
+  std::fenv_t saved_;
+};
+
+}  // namespace vd
