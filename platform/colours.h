@@ -1,13 +1,10 @@
 // Colours as the layout stores them: 0x00BBGGRR values, or one of the system's named colours
-// (0x80000000 | index), which follow the user's palette.
+// (0x80000000 | the system colour index), which follow the user's colour scheme.
 //
-//   ToQColor(clBlue) == QColor(0, 0, 255)
-//   ToQColor(clBtnFace) == the palette's button colour
+//   clBlue == 0xFF0000              clBtnFace == the system's button-face colour, index 15
 #pragma once
 
 #include <cstdint>
-
-#include <QColor>
 
 namespace vd::platform {
 
@@ -26,6 +23,12 @@ inline constexpr TColor clWindowText = 0x80000008;
 inline constexpr TColor clCaptionText = 0x80000009;
 inline constexpr TColor clBtnFace = 0x8000000F;
 
-QColor ToQColor(TColor colour);
+inline constexpr bool IsSystemColour(TColor colour) {
+  return (colour & 0x80000000u) != 0;
+}
+// The index of a system colour: clBtnFace -> 15.
+inline constexpr int SystemColourIndex(TColor colour) {
+  return static_cast<int>(colour & 0xFF);
+}
 
 }  // namespace vd::platform

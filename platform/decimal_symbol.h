@@ -1,17 +1,20 @@
 // The decimal symbol numbers are read and written with: the first character of the locale's
 // decimal point, as UTF-8. "." when the locale gives none, or gives one that could not separate
-// a fraction (a digit, a blank, a sign, an exponent letter, a control character).
+// a fraction: a digit of any script, a blank, a sign, an exponent letter, a control or format
+// character, a surrogate or private-use code.
 //
-//   DecimalSymbolOf(QLocale(QLocale::German)) == ","
-//   DecimalSymbolOf(QLocale::c())             == "."
+//   DecimalSymbolFrom(U",")  == ","      DecimalSymbolFrom(U"\u066B") == "\u066B" (Arabic)
+//   DecimalSymbolFrom(U"")   == "."      DecimalSymbolFrom(U"\u0663") == "." (a digit)
+//
+// Each platform reads the locale's decimal point and passes it here, at start-up and whenever
+// the system announces a change of its settings.
 #pragma once
 
 #include <string>
-
-#include <QLocale>
+#include <string_view>
 
 namespace vd::platform {
 
-std::string DecimalSymbolOf(const QLocale& locale);
+std::string DecimalSymbolFrom(std::u32string_view localeDecimalPoint);
 
 }  // namespace vd::platform

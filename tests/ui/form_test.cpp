@@ -7,8 +7,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include "platform/colours.h"
-#include "platform/fonts.h"
+#include "platform/qt/colours.h"
+#include "platform/qt/fonts.h"
 #include "ui/zidazar.h"
 #include "ui/zidazar_layout.h"
 #include "ui_test_support.h"

@@ -11,8 +11,8 @@
 
 #include "core/failures.h"
 #include "platform/controls.h"
-#include "platform/decimal_symbol.h"
-#include "platform/fonts.h"
+#include "platform/qt/decimal_symbol.h"
+#include "platform/qt/fonts.h"
 #include "platform/scaling.h"
 #include "ui_test_support.h"
 

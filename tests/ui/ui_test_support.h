@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "platform/application.h"
-#include "platform/dialogs.h"
+#include "platform/qt/dialogs.h"
 #include "ui/zidazar.h"
 
 namespace vd::testing {

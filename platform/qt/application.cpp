@@ -1,4 +1,4 @@
-#include "platform/application.h"
+#include "platform/qt/application.h"
 
 #include <cfenv>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <QLocale>
 
 #include "core/failures.h"
-#include "platform/controls.h"
-#include "platform/decimal_symbol.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/decimal_symbol.h"
 
 namespace vd::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/colours.h"
+#include "platform/qt/colours.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -6,7 +6,7 @@
 namespace vd::platform {
 
 QColor ToQColor(TColor colour) {
-  if ((colour & 0x80000000u) == 0) {
+  if (!IsSystemColour(colour)) {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
   }

@@ -1,4 +1,4 @@
-#include "platform/controls.h"
+#include "platform/qt/controls.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
-#include "platform/application.h"
+#include "platform/qt/application.h"
 
 namespace vd::platform {
 namespace {

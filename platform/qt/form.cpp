@@ -1,4 +1,4 @@
-#include "platform/form.h"
+#include "platform/qt/form.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "platform/fonts.h"
+#include "platform/qt/fonts.h"
 
 namespace vd::platform {
 namespace {

@@ -1,0 +1,15 @@
+#include "platform/qt/decimal_symbol.h"
+
+#include <QString>
+
+#include "platform/decimal_symbol.h"
+
+namespace vd::platform {
+
+std::string DecimalSymbolOf(const QLocale& locale) {
+  const QList<uint> codes = locale.decimalPoint().toUcs4();
+  const std::u32string point(codes.begin(), codes.end());
+  return DecimalSymbolFrom(point);
+}
+
+}  // namespace vd::platform

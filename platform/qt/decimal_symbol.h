@@ -1,0 +1,15 @@
+// The decimal symbol of a Qt locale, by the rules of platform/decimal_symbol.h.
+//
+//   DecimalSymbolOf(QLocale(QLocale::German)) == ","
+//   DecimalSymbolOf(QLocale::c())             == "."
+#pragma once
+
+#include <string>
+
+#include <QLocale>
+
+namespace vd::platform {
+
+std::string DecimalSymbolOf(const QLocale& locale);
+
+}  // namespace vd::platform

@@ -1,0 +1,45 @@
+// The platform layer's rules that every platform shares.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/decimal_symbol.h"
+
+namespace vd::platform {
+namespace {
+
+TEST(DecimalSymbolFrom, TheFirstCharacterWhenItCanSeparateAFraction) {
+  const struct {
+    const char* tag;
+    std::u32string point;
+    std::string symbol;
+  } cases[] = {
+      {"point", U".", "."},
+      {"comma", U",", ","},
+      {"Arabic decimal separator", U"\u066B", "\u066B"},
+      {"a symbol beyond the basic plane", U"\U0001F4A1", "\U0001F4A1"},
+      {"only the first of two", U",.", ","},
+      {"none", U"", "."},
+      {"an ASCII digit", U"7", "."},
+      {"an Arabic-Indic digit", U"\u0663", "."},
+      {"a full-width digit", U"\uFF11", "."},
+      {"a space", U" ", "."},
+      {"a no-break space", U"\u00A0", "."},
+      {"a narrow no-break space", U"\u202F", "."},
+      {"a tab", U"\t", "."},
+      {"a right-to-left mark", U"\u200F", "."},
+      {"a minus sign", U"-", "."},
+      {"a plus sign", U"+", "."},
+      {"an exponent letter", U"e", "."},
+      {"a capital exponent letter", U"E", "."},
+      {"a lone surrogate", std::u32string(1, char32_t{0xD800}), "."},
+      {"beyond Unicode", std::u32string(1, char32_t{0x110000}), "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(DecimalSymbolFrom(c.point), c.symbol);
+  }
+}
+
+}  // namespace
+}  // namespace vd::platform
