@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows packages as a user gets them: the .zip holds the program, its licence and its
+# README; the .msi's tables hold the program file, the Start-menu shortcut "电压降计算" with its
+# icon, and the product's name and version; installed under Wine into a throw-away prefix, it
+# puts the program in the user's profile and the shortcut in the Start menu, and uninstalling
+# leaves neither behind.
+#   tests/package/windows_package_test.sh <zip> <msi> <version>
+set -euo pipefail
+zip=$1 msi=$(realpath "$2") version=$3
+failed=0 passed=0
+check() {  # check <what> <command...>
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
+}
+row() {  # row <table> <pattern>: a row of the table matches the tab-separated pattern
+  msiinfo export "$msi" "$1" | tr -d '\r' | grep -qP "$2"
+}
+
+listing=$(unzip -Z1 "$zip")
+for f in voltage-drop.exe LICENSE.txt README.txt; do
+  check "$f in the zip" grep -qx "$f" <<<"$listing"
+done
+
+check "the program file" row File '^Program\tProgram\tvoltage-drop.exe\t'
+check "the Start-menu shortcut" \
+  row Shortcut '^MenuShortcut\tProgramMenuFolder\t电压降计算\tMenuShortcut\t\[INSTALLDIR\]voltage-drop.exe\t'
+check "the shortcut's icon" row Shortcut '\tvoltage-drop.ico\t'
+check "the icon itself" row Icon '^voltage-drop.ico\t'
+check "the product name" row Property '^ProductName\t电压降计算$'
+check "the product version" row Property "^ProductVersion\t$version\$"
+# Per user: no ALLUSERS=1, and the summary's word count says that no elevation is needed (8).
+words=$(msiinfo suminfo "$msi" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
+check "a per-user install" [ $((words & 8)) -eq 8 ]
+check "no install for all users" bash -c '! msiinfo export "$1" Property | grep -qP "^ALLUSERS\t1"' _ "$msi"
+
+export WINEPREFIX WINEDEBUG=-all
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/vd-wine.XXXXXX")
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+wineboot -i >/dev/null 2>&1
+profile="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}"
+[ -d "$profile" ] || profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d \
+  ! -name Public | head -n 1)
+program="$profile/AppData/Local/Programs/VoltageDrop/voltage-drop.exe"
+shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/电压降计算.lnk"
+product() { wine uninstaller --list 2>/dev/null | tr -d '\r' | cut -d'|' -f1 | grep -m1 '^{'; }
+
+wine msiexec /i "$(winepath -w "$msi")" /qn
+check "installed: the program in the user's profile" test -f "$program"
+check "installed: the Start-menu shortcut" test -f "$shortcut"
+code=$(product || true)
+check "installed: an entry in the installed programs" test -n "$code"
+[ -n "$code" ] && wine msiexec /x "$code" /qn
+check "uninstalled: no program" test ! -e "$program"
+check "uninstalled: no shortcut" test ! -e "$shortcut"
+check "uninstalled: no entry" test -z "$(product || true)"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
