@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Shared by the scripts: the Debian packages the project needs, installed only when missing.
 vd_packages=(
   cmake ninja-build g++ libgtest-dev libbenchmark-dev locales
