@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built by scripts/package. Library dependencies come from dpkg-shlibdeps;
 # the fonts are named because the window's Chinese and Latin faces are substituted by them.
 set(CPACK_GENERATOR DEB)

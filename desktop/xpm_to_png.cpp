@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the window icon's XPM as a PNG for the icon theme, so the two can never differ.
 //   xpm_to_png voltage-drop.xpm out.png
 #include <QImage>

@@ -1,11 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Properties of the readers and the result text, checked against simple references:
 // - ReadDecimal accepts a text exactly when a plain pattern match, the exponent limit and the
 //   extended range allow it, and then gives what glibc's correctly rounded strtold gives;
 // - TryReadInteger agrees with a pattern match and strtoll;
-// - FormatDropPercent of the value read, rounded to single, reads back within 0.005 of it.
+// - the value read, rounded to single, is finite, and FormatDropPercent of it reads back within
+//   0.005 of it.
+// The first byte chooses the decimal symbol, "." or ",", so both are explored; the rest is the text.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <regex>
@@ -22,10 +27,11 @@ namespace {
   std::abort();
 }
 
-std::optional<long double> ReferenceDecimal(const std::string& text) {
-  static const std::regex pattern(R"(^ *([+-]?)([0-9]*)(\.?)([0-9]*)(?:[eE]([+-]?)([0-9]*))? *$)");
+std::optional<long double> ReferenceDecimal(const std::string& text, char symbol) {
+  static const std::regex point(R"(^ *([+-]?)([0-9]*)(\.?)([0-9]*)(?:[eE]([+-]?)([0-9]*))? *$)");
+  static const std::regex comma(R"(^ *([+-]?)([0-9]*)(,?)([0-9]*)(?:[eE]([+-]?)([0-9]*))? *$)");
   std::smatch m;
-  if (!std::regex_match(text, m, pattern)) return std::nullopt;
+  if (!std::regex_match(text, m, symbol == ',' ? comma : point)) return std::nullopt;
   if (m[2].length() == 0 && m[3].length() == 0 && m[4].length() == 0) return std::nullopt;
   const std::string exponent = m[6].str();
   const std::size_t first = exponent.find_first_not_of('0');
@@ -56,15 +62,18 @@ std::optional<std::int32_t> ReferenceInteger(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  const char symbol = (data[0] & 1) ? ',' : '.';
+  const std::string decimalSymbol(1, symbol);
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (text.find('\0') != std::string::npos) return 0;
 
   std::optional<long double> value;
   try {
-    value = vd::ReadDecimal(text, ".");
+    value = vd::ReadDecimal(text, decimalSymbol);
   } catch (const vd::EConvertError&) {
   }
-  const std::optional<long double> expected = ReferenceDecimal(text);
+  const std::optional<long double> expected = ReferenceDecimal(text, symbol);
   if (value.has_value() != expected.has_value()) Fail("ReadDecimal acceptance differs", text);
   if (value && *value != *expected) Fail("ReadDecimal value differs", text);
 
@@ -73,9 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (value) {
     try {
       const float single = vd::RoundToSingle(*value);
-      std::string shown = vd::FormatDropPercent(single, ".");
+      if (!std::isfinite(single)) Fail("rounded to a value that is not finite", text);
+      std::string shown = vd::FormatDropPercent(single, decimalSymbol);
       if (shown.empty() || shown.back() != '%') Fail("no percent sign", text);
       shown.pop_back();
+      if (symbol == ',') {
+        if (shown.find('.') != std::string::npos) Fail("a point where the comma belongs", text);
+        std::replace(shown.begin(), shown.end(), ',', '.');
+      }
       const long double back = std::strtold(shown.c_str(), nullptr);
       const long double tolerance = 0.005L + std::fabs(single) * 1e-17L;
       if (std::fabs(back - single) > tolerance) Fail("FormatDropPercent strays", text);

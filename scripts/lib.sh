@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Shared by the scripts: the Debian packages the project needs, installed only when missing.
 vd_packages=(
   cmake ninja-build g++ libgtest-dev libbenchmark-dev locales
@@ -31,4 +33,19 @@ vd_ensure_locale() {
       echo "$name UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
     "${sudo[@]}" locale-gen >/dev/null
   fi
+}
+
+# vd_wait_for_window <title>: prints the id of the X window with exactly that title once it is
+# mapped, or fails after about ten seconds.
+vd_wait_for_window() {
+  local title=$1 id
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && {
+      echo "$id"
+      return 0
+    }
+    sleep 0.1
+  done
+  echo "no window titled $title" >&2
+  return 1
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon theme's pictures against the window icon they stand for: the PNG is the same 32 x 32
 // picture, and the scalable SVG draws the same design on the same grid.
 #include <cstdlib>

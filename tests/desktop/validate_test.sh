@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry and the AppStream metadata as the desktop's own validators read them. A hint
 # from desktop-file-validate counts too: it means the entry would be shown oddly in some menu.
 set -uo pipefail

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: its file list holds the program, the desktop entry, both
 # icons under the entry's icon name and the AppStream metadata; unpacked into a scratch root, its
 # own copy of the program starts and opens the window, which is then closed. lintian finds no
-# error or warning in it.
+# error or warning in it, nor, at its most pedantic, any missing hardening; the program's ELF
+# headers show it position-independent, with full RELRO and the stack protector.
 set -euo pipefail
+lib=$(realpath "$(dirname "$0")/../../scripts/lib.sh")
 deb=$(realpath "$1")
 title="穿管的铜、铝芯导线电压损失计算"
 failed=0 passed=0
@@ -21,7 +24,11 @@ for f in /usr/share/icons/hicolor/32x32/apps/$id.png /usr/share/icons/hicolor/sc
   check "$f in the package" grep -qx "$f" <<<"$files"
 done
 
-check "lintian finds no error or warning" lintian --fail-on error,warning "$deb"
+lintian_status=0
+tags=$(lintian --pedantic -I --fail-on error,warning "$deb") || lintian_status=$?
+[ -z "$tags" ] || echo "$tags"
+check "lintian finds no error or warning" [ "$lintian_status" -eq 0 ]
+check "lintian finds no missing hardening" [ -z "$(grep hardening- <<<"$tags")" ]
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -31,18 +38,28 @@ icon_name=$(sed -n 's/^Icon=//p' "$root$entry")
 check "the entry's Exec=$exec_name is /usr/bin/$exec_name" test -x "$root/usr/bin/$exec_name"
 check "the entry's Icon=$icon_name is the icons' name $id" [ "$icon_name" = "$id" ]
 
+program=$root/usr/bin/$exec_name
+dynamic=$(readelf -dW "$program")
+symbols=$(readelf --dyn-syms -W "$program")
+check "the program is position-independent" grep -q 'FLAGS_1.*PIE' <<<"$dynamic"
+check "the program has full RELRO" \
+  bash -c 'readelf -lW "$1" | grep -q GNU_RELRO && grep -qE "BIND_NOW|FLAGS.* NOW" <<<"$2"' \
+  _ "$program" "$dynamic"
+check "the program has the stack protector" grep -q __stack_chk_fail <<<"$symbols"
+# _FORTIFY_SOURCE leaves no mark when no call it guards is made (the program's memcpy calls come
+# from std::string, whose sizes are known only at run time); lintian's hardening-no-fortify-functions
+# above is what catches a guarded function called unguarded.
+
 started() {
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    source "$3"
     "$1" & pid=$!
-    for _ in $(seq 100); do
-      id=$(xdotool search --name "^$2\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-      sleep 0.1
-    done
-    [ -n "${id:-}" ] && echo "window $id of $1" || echo "no window titled $2 from $1"
+    id=$(vd_wait_for_window "$2") && echo "window $id of $1"
+    ok=$?
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    [ -n "${id:-}" ]
-  ' _ "$root/usr/bin/$exec_name" "$title"
+    exit "$ok"
+  ' _ "$root/usr/bin/$exec_name" "$title" "$lib"
 }
 check "the unpacked program opens its window" started
 
