@@ -347,6 +347,8 @@ LRESULT CALLBACK TButton::Proc(HWND window, UINT message, WPARAM wParam, LPARAM 
       }
     }
     if (message == WM_CHAR && IsEnterOrEscape(wParam)) return 0;
+    // A drawn button reports a second click in quick succession as a double click.
+    if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
     return DefSubclassProc(window, message, wParam, lParam);
   });
 }
