@@ -118,11 +118,16 @@ int TApplication::Run() {
     ShowWindow(handle_, SW_SHOWNOACTIVATE);
     form->Show(show == SW_SHOWMAXIMIZED || show == SW_MAXIMIZE ? SW_SHOWMAXIMIZED
                                                                 : SW_SHOWNORMAL);
-    if (IsMinimiseRequest(show)) ShowWindow(handle_, SW_MINIMIZE);
+    if (IsMinimiseRequest(show)) Minimise();
   }
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
   return static_cast<int>(message.wParam);
+}
+
+void TApplication::Minimise() {
+  ShowOwnedPopups(handle_, FALSE);
+  ShowWindow(handle_, SW_MINIMIZE);
 }
 
 bool TApplication::ProcessMessages() {
@@ -184,8 +189,13 @@ LRESULT TApplication::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (TForm* form = MainForm()) PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
         return 0;
       }
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        Minimise();
+        return 0;
+      }
       if ((wParam & 0xFFF0) == SC_RESTORE) {
-        DefWindowProcW(handle_, message, wParam, lParam);
+        ShowWindow(handle_, SW_RESTORE);
+        ShowOwnedPopups(handle_, TRUE);
         ActivateMainForm();
         return 0;
       }

@@ -77,6 +77,8 @@ class TApplication {
   // Shows the main form in the state the program was started with (normal unless asked
   // otherwise) and runs the loop until it is closed.
   int Run();
+  // The taskbar button goes to its minimised state and the forms are hidden with it.
+  void Minimise();
   // Handles every message waiting, as the loop does; false once the loop was told to quit.
   bool ProcessMessages();
 

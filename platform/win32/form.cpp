@@ -202,7 +202,7 @@ LRESULT TForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && application.MainForm() == this) {
-        ShowWindow(application.Handle(), SW_MINIMIZE);
+        application.Minimise();
         return 0;
       }
       break;

@@ -1,6 +1,7 @@
 // The Win32 window driven as a user drives it: real keyboard and mouse input through SendInput,
 // read back through the system (window texts, selections, rectangles, colours).
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -168,6 +169,7 @@ class TDialogCloser {
   bool icon = false;
   HWND owner = nullptr;
   bool formEnabled = true;
+  RECT textBounds{};
   POINT centreOffset{};
 
  private:
@@ -200,6 +202,7 @@ class TDialogCloser {
               closer.icon = closer.icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
             } else if (!text.empty()) {
               closer.text = text;
+              GetWindowRect(child, &closer.textBounds);
             }
           }
           return TRUE;
@@ -758,32 +761,45 @@ TEST_F(FormTest, EditChangeEvents) {
 // The real dialogs: found by their caption, read, and closed as a user closes them.
 TEST_F(FormTest, RealDialogs) {
   UseRealDialogs();
+  const auto pressButton = [&] {
+    FocusOn(form_->Button1);
+    Press(VK_SPACE);
+  };
   struct TCase {
     const char* name;
     std::function<void()> prepare;
+    std::function<void()> show;
     const wchar_t* caption;
     TDialogCloser::TBy by;
     std::wstring text;
     bool icon;
   };
+  const std::wstring words = L"tab\tthen words that go on and on " + std::wstring(60, L'w');
+  std::wstring longText;
+  for (int i = 0; i < 12; ++i) longText += words + L" ";
   const TCase cases[] = {
-      {"information, closed by Enter", [] {}, L"Information", TDialogCloser::TBy::Enter,
-       L"  哈哈\r\n\r\n数据不足", true},
+      {"information, closed by Enter", [] {}, pressButton, L"Information",
+       TDialogCloser::TBy::Enter, L"  哈哈\r\n\r\n数据不足", true},
       {"plain, closed by Esc",
        [&] {
          Choose(form_->ComboBox1, 0);
          Choose(form_->ComboBox2, 1);
        },
-       Title, TDialogCloser::TBy::Escape, L"线路长度未知！", false},
-      {"error box, closed by its OK", [&] { form_->Edit1->SetText("abc"); }, Title,
+       pressButton, Title, TDialogCloser::TBy::Escape, L"线路长度未知！", false},
+      {"error box, closed by its OK", [&] { form_->Edit1->SetText("abc"); }, pressButton, Title,
        TDialogCloser::TBy::Posting, L"'abc' is not a valid floating point value.", true},
+      {"a long text wraps at half the screen", [] {},
+       [&] {
+         FocusOn(form_->Button1);
+         Application().ShowMessage(Narrow(longText));
+       },
+       Title, TDialogCloser::TBy::Enter, longText, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare();
-    FocusOn(form_->Button1);
     TDialogCloser closer(c.caption, c.by, form_->Handle());
-    Press(VK_SPACE);
+    c.show();
     ASSERT_TRUE(WaitUntil([&] { return closer.Done(); }, 15000));
     ASSERT_TRUE(closer.found);
     EXPECT_EQ(closer.text, c.text);
@@ -792,6 +808,11 @@ TEST_F(FormTest, RealDialogs) {
     EXPECT_FALSE(closer.formEnabled) << "the form is disabled while the dialog is up";
     EXPECT_LE(std::abs(closer.centreOffset.x), 1);
     EXPECT_LE(std::abs(closer.centreOffset.y), 1);
+    if (c.text == longText) {
+      EXPECT_LE(closer.textBounds.right - closer.textBounds.left,
+                GetSystemMetrics(SM_CXSCREEN) / 2);
+      EXPECT_GT(closer.textBounds.bottom - closer.textBounds.top, 60) << "several lines";
+    }
     ASSERT_TRUE(WaitUntil([&] {
       return IsWindowEnabled(form_->Handle()) && GetForegroundWindow() == form_->Handle();
     }));
@@ -860,6 +881,116 @@ TEST_F(FormTest, ScrollBarsWhenSmaller) {
   SetWindowPos(form_->Handle(), nullptr, 0, 0, 645, 449, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(bars(), (std::pair<bool, bool>{false, false}));
   EXPECT_EQ(ClientRectOf(form_->Label27->Handle()).top, 392) << "and back in place";
+}
+
+// The colours of the layout's system names follow the user's scheme.
+TEST_F(FormTest, SystemColoursFollowTheScheme) {
+  const int indices[] = {COLOR_BTNFACE, COLOR_CAPTIONTEXT, COLOR_WINDOWTEXT, COLOR_WINDOW};
+  COLORREF saved[4];
+  const COLORREF changed[4] = {RGB(10, 20, 30), RGB(40, 50, 60), RGB(70, 80, 90),
+                               RGB(100, 110, 120)};
+  for (int i = 0; i < 4; ++i) saved[i] = GetSysColor(indices[i]);
+  ASSERT_TRUE(SetSysColors(4, indices, changed));
+  const auto label = PaintColours(form_->Handle(), WM_CTLCOLORSTATIC, form_->Label1->Handle());
+  const auto powerFactor = PaintColours(form_->Handle(), WM_CTLCOLOREDIT, form_->Edit1->Handle());
+  const auto length = PaintColours(form_->Handle(), WM_CTLCOLOREDIT, form_->Edit6->Handle());
+  const auto loss = PaintColours(form_->Handle(), WM_CTLCOLORSTATIC, form_->Edit2->Handle());
+  SetSysColors(4, indices, saved);
+  EXPECT_EQ(label.second, changed[0]) << "button face behind a label";
+  EXPECT_EQ(powerFactor.second, changed[1]) << "caption text behind the power factor";
+  EXPECT_EQ(length.first, changed[2]) << "window text in the length";
+  EXPECT_EQ(length.second, changed[3]) << "window behind the length";
+  EXPECT_EQ(loss.second, changed[0]) << "button face behind a read-only field";
+}
+
+// The dropped list shows at most eight rows: the cross-section list scrolls, the luminaire
+// list does not need to.
+TEST_F(FormTest, DroppedListShowsEightRows) {
+  const struct {
+    TComboBox* combo;
+    int rows;
+  } cases[] = {{form_->ComboBox2, 8}, {form_->ComboBox1, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    FocusOn(c.combo);
+    SendMessageW(c.combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    GetComboBoxInfo(c.combo->Handle(), &info);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(info.hwndList) != FALSE; }));
+    RECT list{};
+    GetClientRect(info.hwndList, &list);
+    const auto row = static_cast<int>(SendMessageW(c.combo->Handle(), CB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(list.bottom / row, c.rows);
+    SendMessageW(c.combo->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+  }
+}
+
+// At another screen resolution every control is scaled by M / 13, M being the height of "0"
+// in the scaled window font; the window's own rectangle is not. Run with the prefix's
+// resolution set (VD_TEST_DPI names it); at 96 pixels per inch nothing moves.
+TEST_F(FormTest, LayoutScalesWithTheScreenResolution) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  if (const char* wanted = std::getenv("VD_TEST_DPI")) {
+    EXPECT_EQ(dpi, std::atoi(wanted));
+  }
+  HFONT font = CreateFontW(::MulDiv(-11, dpi, 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                           0, 0, 0, 0, L"MS Sans Serif");
+  HGDIOBJ old = SelectObject(screen, font);
+  SIZE zero{};
+  GetTextExtentPoint32W(screen, L"0", 1, &zero);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  const int m = dpi == 96 ? 13 : static_cast<int>(zero.cy);
+  const auto scaled = [&](int value) { return ::MulDiv(value, m, 13); };
+
+  RECT outer{};
+  GetWindowRect(form_->Handle(), &outer);
+  EXPECT_EQ(outer.right - outer.left, 645);
+  EXPECT_EQ(outer.bottom - outer.top, 449);
+  for (const TLayoutEntry& entry : Form1Layout()) {
+    SCOPED_TRACE(std::string(entry.props.name));
+    const HWND control = HandleOf(entry.field);
+    const RECT bounds = ClientRectOf(control);
+    EXPECT_EQ(bounds.left, scaled(entry.props.bounds.left));
+    EXPECT_EQ(bounds.top, scaled(entry.props.bounds.top));
+    if (std::holds_alternative<TForm1::TButton * TForm1::*>(entry.field)) {
+      const TBounds& b = entry.props.bounds;
+      EXPECT_EQ(bounds.right, scaled(b.left + b.width));
+      EXPECT_EQ(bounds.bottom, scaled(b.top + b.height));
+    }
+    LOGFONTW logical{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof logical,
+               &logical);
+    EXPECT_EQ(logical.lfHeight, scaled(entry.props.font.height));
+  }
+}
+
+// The main form: minimising it minimises the application, whose taskbar button brings it back;
+// closing it ends the loop. Last, since the main form stays until the program ends.
+TEST_F(FormTest, MainFormMinimisesTheApplicationAndClosingEndsTheLoop) {
+  form_.reset();
+  TForm1* main = Application().CreateForm<TForm1>();
+  ASSERT_EQ(Application().MainForm(), main);
+  main->Show();
+  SetForegroundWindow(main->Handle());
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == main->Handle(); }));
+  SendMessageW(main->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(Application().Handle()) != FALSE; }));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(main->Handle()); }))
+      << "an owned window goes with its minimised owner";
+  SendMessageW(Application().Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(WaitUntil([&] {
+    return !IsIconic(Application().Handle()) && IsWindowVisible(main->Handle()) &&
+           GetActiveWindow() == main->Handle();
+  }));
+  PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !Application().ProcessMessages(); }));
+  EXPECT_FALSE(IsWindowVisible(main->Handle()));
+  MSG quit{};
+  PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 }  // namespace
