@@ -183,13 +183,6 @@ void TComboBox::AddItem(std::string_view item) {
 
 void TComboBox::SetDroppedRows(int rows) {
   SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(rows), 0);
-  // Without version 6 of the common controls the dropped height is the window's height.
-  RECT bounds{};
-  GetWindowRect(handle_, &bounds);
-  const auto field = static_cast<int>(SendMessageW(handle_, CB_GETITEMHEIGHT, WPARAM(-1), 0));
-  const auto row = static_cast<int>(SendMessageW(handle_, CB_GETITEMHEIGHT, 0, 0));
-  SetWindowPos(handle_, nullptr, 0, 0, bounds.right - bounds.left,
-               field + 6 + rows * row + 2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TComboBox::FocusByTab() {
@@ -197,8 +190,14 @@ void TComboBox::FocusByTab() {
   SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
+// An edit that is not typed (a paste, a cut) completes nothing and leaves no item selected.
 void TComboBox::Notify(WORD code) {
   if (editing_) return;
+  if (code == CBN_EDITCHANGE) {
+    editing_ = true;
+    Deselect();
+    editing_ = false;
+  }
   if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Fire();
 }
 

@@ -74,12 +74,14 @@ void Send(std::vector<INPUT> inputs) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void Press(WORD key, bool shift = false) {
+// A key, with a modifier held if one is given.
+void Press(WORD key, bool shift = false, WORD modifier = 0) {
+  if (shift) modifier = VK_SHIFT;
   std::vector<INPUT> inputs;
-  if (shift) inputs.push_back(Key(VK_SHIFT, false));
+  if (modifier != 0) inputs.push_back(Key(modifier, false));
   inputs.push_back(Key(key, false));
   inputs.push_back(Key(key, true));
-  if (shift) inputs.push_back(Key(VK_SHIFT, true));
+  if (modifier != 0) inputs.push_back(Key(modifier, true));
   Send(inputs);
 }
 
@@ -619,6 +621,7 @@ TEST_F(FormTest, CompletionScenario) {
       {"Backspace deletes the 1", [] { Press(VK_BACK); }, L"", {0, 0}, -1, "0.1717"},
       {"Backspace with nothing to delete", [] { Press(VK_BACK); }, L"", {0, 0}, -1, "0.1717"},
       {"type 9", [] { Type(L"9"); }, L"95", {1, 2}, 10, "0.2169"},
+      {"Ctrl+X cuts the tail", [] { Press('X', false, VK_CONTROL); }, L"9", {1, 1}, -1, "0.2169"},
       {"type x: no item begins so", [] { Type(L"x"); }, L"9x", {2, 2}, -1, "0.2169"},
   };
   for (const TStep& step : steps) {
