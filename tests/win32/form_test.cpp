@@ -996,6 +996,35 @@ TEST_F(FormTest, MainFormMinimisesTheApplicationAndClosingEndsTheLoop) {
   PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
+// The program's resources: the version names the product, and the manifest makes the process
+// DPI-aware and brings version 6 of the common controls.
+TEST(Resources, VersionAndManifest) {
+  const auto resource = [](LPCWSTR type) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), type);
+    if (found == nullptr) return std::string_view{};
+    return std::string_view(static_cast<const char*>(LockResource(LoadResource(nullptr, found))),
+                            SizeofResource(nullptr, found));
+  };
+  const std::string_view version = resource(RT_VERSION);
+  ASSERT_FALSE(version.empty());
+  const std::wstring_view block(reinterpret_cast<const wchar_t*>(version.data()),
+                                version.size() / sizeof(wchar_t));
+  const auto value = [&](std::wstring_view key) {
+    std::size_t at = block.find(key);
+    if (at == std::wstring_view::npos) return std::wstring_view{};
+    at = block.find_first_not_of(L'\0', at + key.size());
+    return block.substr(at, block.find(L'\0', at) - at);
+  };
+  EXPECT_EQ(value(L"ProductName"), L"电压降计算");
+  EXPECT_EQ(value(L"ProductVersion"), Widen(VD_VERSION));
+  EXPECT_EQ(value(L"OriginalFilename"), L"voltage-drop.exe");
+
+  const std::string_view manifest = resource(RT_MANIFEST);
+  EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string_view::npos);
+  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string_view::npos);
+  EXPECT_TRUE(IsProcessDPIAware());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
