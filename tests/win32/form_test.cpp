@@ -394,6 +394,13 @@ TEST_F(FormTest, LayoutTable) {
     EXPECT_EQ(logical.lfHeight, props.font.height);
     const bool chinese = props.font.name != "MS Sans Serif";
     EXPECT_EQ(logical.lfCharSet, chinese ? GB2312_CHARSET : DEFAULT_CHARSET);
+    if (chinese) {
+      HDC dc = GetDC(control);
+      HGDIOBJ old = SelectObject(dc, font);
+      EXPECT_EQ(GetTextCharset(dc), GB2312_CHARSET) << "the face found has the Chinese glyphs";
+      SelectObject(dc, old);
+      ReleaseDC(control, dc);
+    }
 
     const std::wstring text = Widen(props.text);
     const TColor background = props.background.value_or(clWindow);
