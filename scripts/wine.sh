@@ -18,8 +18,9 @@ vd_windows_install_packages() {
 }
 
 # A fresh prefix in a temporary folder, its path on stdout. The Chinese faces the window asks
-# for are mapped to the AR PL fonts, and Wine draws the frame itself (no window manager), so an
-# X window is a Windows window's outer rectangle.
+# for are mapped to the AR PL fonts, Wine's own interface face links to one of them for the
+# Chinese captions, and Wine draws the frame itself (no window manager), so an X window is a
+# Windows window's outer rectangle.
 vd_wine_prefix() {
   local prefix
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/vd-wine.XXXXXX") || return 1
@@ -27,7 +28,10 @@ vd_wine_prefix() {
     export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineboot -i >/dev/null 2>&1 || exit 1
     local fonts='HKCU\Software\Wine\Fonts\Replacements' x11='HKCU\Software\Wine\X11 Driver'
+    local links='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
     wine reg add "$fonts" /v "宋体" /t REG_SZ /d "AR PL UMing CN" /f >/dev/null 2>&1 &&
+      wine reg add "$links" /v Tahoma /t REG_MULTI_SZ /d "uming.ttc,AR PL UMing CN" /f \
+        >/dev/null 2>&1 &&
       wine reg add "$fonts" /v "楷体_GB2312" /t REG_SZ /d "AR PL UKai CN" /f >/dev/null 2>&1 &&
       wine reg add "$x11" /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 &&
       wine reg add "$x11" /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1 || exit 1
