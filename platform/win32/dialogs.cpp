@@ -67,7 +67,7 @@ void Lay(HWND dialog, const TDialogContent& content) {
 
   RECT text{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
   DrawTextW(dc, content.text.c_str(), static_cast<int>(content.text.size()), &text,
-            DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(dialog, dc);
 
@@ -148,15 +148,20 @@ HWND DialogOwner() {
 
 std::wstring DialogText(const std::wstring& text) {
   std::wstring out;
+  std::size_t column = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const wchar_t ch = text[i];
-    if (ch == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
+    if (ch == L'\r' || ch == L'\n') {
+      if (ch == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
       out += L"\r\n";
-      ++i;
-    } else if (ch == L'\r' || ch == L'\n') {
-      out += L"\r\n";
+      column = 0;
+    } else if (ch == L'\t') {
+      const std::size_t spaces = 8 - column % 8;
+      out.append(spaces, L' ');
+      column += spaces;
     } else {
       out += ch;
+      ++column;
     }
   }
   return out;

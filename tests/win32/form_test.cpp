@@ -57,6 +57,17 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
   }
 }
 
+// Shows a form and makes it the foreground window, asking again until the system agrees (a
+// window of a program that ended just before may still hold the X focus for a moment).
+bool ShowActive(TForm& form) {
+  form.Show();
+  return WaitUntil([&] {
+    if (GetForegroundWindow() == form.Handle()) return true;
+    SetForegroundWindow(form.Handle());
+    return false;
+  });
+}
+
 INPUT Key(WORD key, bool up, bool unicode = false) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
@@ -241,11 +252,9 @@ class FormTest : public ::testing::Test {
   void SetUp() override {
     previous_ = Application().SetDialogs(std::make_unique<TRecorder>(shown_));
     form_ = std::make_unique<TForm1>();
-    form_->Show();
-    SetForegroundWindow(form_->Handle());
-    ASSERT_TRUE(WaitUntil([&] {
-      return GetForegroundWindow() == form_->Handle() && form_->ComboBox1->HasFocus(GetFocus());
-    })) << "the form never became active with the focus in ComboBox1";
+    ASSERT_TRUE(ShowActive(*form_)) << "the form never became active";
+    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox1->HasFocus(GetFocus()); }))
+        << "the focus is not in ComboBox1 but in " << FocusedName();
   }
 
   void TearDown() override {
@@ -560,9 +569,7 @@ TEST_F(FormTest, CalculateStopsAndMessages) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     form_ = std::make_unique<TForm1>();
-    form_->Show();
-    SetForegroundWindow(form_->Handle());
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == form_->Handle(); }));
+    ASSERT_TRUE(ShowActive(*form_));
     shown_.clear();
     if (c.luminaire >= 0) Choose(form_->ComboBox1, c.luminaire);
     if (c.size >= 0) Choose(form_->ComboBox2, c.size);
@@ -656,8 +663,7 @@ TEST_F(FormTest, CompletionIgnoresCase) {
   EXPECT_EQ(combo->ItemIndex(), -1);
   EXPECT_EQ(combo->Text(), "pick");
   form.ApplyTabOrder();
-  form.Show();
-  SetForegroundWindow(form.Handle());
+  ASSERT_TRUE(ShowActive(form));
   ASSERT_TRUE(WaitUntil([&] { return combo->HasFocus(GetFocus()); }));
   SendMessageW(combo->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
   Type(L"bE");
@@ -784,9 +790,9 @@ TEST_F(FormTest, RealDialogs) {
     std::wstring text;
     bool icon;
   };
-  const std::wstring words = L"tab\tthen words that go on and on " + std::wstring(60, L'w');
-  std::wstring longText;
-  for (int i = 0; i < 12; ++i) longText += words + L" ";
+  std::wstring longText = L"tab\t";
+  for (int i = 0; i < 40; ++i) longText += L"then words that go on and on ";
+  const std::wstring longShown = L"tab     " + longText.substr(4);
   const TCase cases[] = {
       {"information, closed by Enter", [] {}, pressButton, L"Information",
        TDialogCloser::TBy::Enter, L"  哈哈\r\n\r\n数据不足", true},
@@ -803,7 +809,7 @@ TEST_F(FormTest, RealDialogs) {
          FocusOn(form_->Button1);
          Application().ShowMessage(Narrow(longText));
        },
-       Title, TDialogCloser::TBy::Enter, longText, false},
+       Title, TDialogCloser::TBy::Enter, longShown, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -818,7 +824,7 @@ TEST_F(FormTest, RealDialogs) {
     EXPECT_FALSE(closer.formEnabled) << "the form is disabled while the dialog is up";
     EXPECT_LE(std::abs(closer.centreOffset.x), 1);
     EXPECT_LE(std::abs(closer.centreOffset.y), 1);
-    if (c.text == longText) {
+    if (c.text == longShown) {
       EXPECT_LE(closer.textBounds.right - closer.textBounds.left,
                 GetSystemMetrics(SM_CXSCREEN) / 2);
       EXPECT_GT(closer.textBounds.bottom - closer.textBounds.top, 60) << "several lines";
@@ -984,9 +990,7 @@ TEST_F(FormTest, MainFormMinimisesTheApplicationAndClosingEndsTheLoop) {
   form_.reset();
   TForm1* main = Application().CreateForm<TForm1>();
   ASSERT_EQ(Application().MainForm(), main);
-  main->Show();
-  SetForegroundWindow(main->Handle());
-  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == main->Handle(); }));
+  ASSERT_TRUE(ShowActive(*main));
   SendMessageW(main->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(WaitUntil([&] { return IsIconic(Application().Handle()) != FALSE; }));
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(main->Handle()); }))
