@@ -9,5 +9,5 @@ configure_file(${PROJECT_SOURCE_DIR}/desktop/windows/README.txt
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/windows-package.env CONTENT
 "version=${PROJECT_VERSION}
 exe=$<TARGET_FILE:voltage-drop>
-icon=${VD_WINDOWS_ICON}
+icon=${VD_ICON_ICO}
 ")

@@ -1,0 +1,355 @@
+#include "platform/win32/controls.h"
+
+#include <commctrl.h>
+
+#include "platform/win32/application.h"
+#include "platform/win32/form.h"
+#include "platform/win32/text.h"
+
+namespace vd::platform {
+namespace {
+
+constexpr const wchar_t* ControlProperty = L"vd.control";
+constexpr UINT_PTR SubclassId = 1;
+
+bool IsPrintable(WPARAM character) {
+  return character >= 0x20 && character != 0x7F;
+}
+
+bool IsEnterOrEscape(WPARAM character) {
+  return character == L'\r' || character == L'\n' || character == 0x1B;
+}
+
+bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
+  if (prefix.size() > text.size()) return false;
+  return CompareStringEx(LOCALE_NAME_INVARIANT, NORM_IGNORECASE, text.data(),
+                         static_cast<int>(prefix.size()), prefix.data(),
+                         static_cast<int>(prefix.size()), nullptr, nullptr, 0) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+TControl::TControl(TForm& form, const wchar_t* windowClass, DWORD style, DWORD exStyle)
+    : form_(form) {
+  handle_ = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                            form.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetPropW(handle_, ControlProperty, this);
+}
+
+TControl::~TControl() {
+  RemovePropW(handle_, ControlProperty);
+}
+
+TControl* TControl::FromHandle(HWND window) {
+  return static_cast<TControl*>(GetPropW(window, ControlProperty));
+}
+
+HBRUSH TControl::Paint(HDC dc) const {
+  SetTextColor(dc, ToColorRef(font_));
+  SetBkColor(dc, ToColorRef(background_->Colour()));
+  return background_->Get();
+}
+
+void TControl::SetColours(TColor font, TColor background) {
+  font_ = font;
+  background_ = std::make_unique<TBrush>(background);
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
+TLabel::TLabel(TForm& form, TColor background)
+    : TControl(form, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {
+  SetColours(clWindowText, background);
+}
+
+std::string TLabel::Caption() const {
+  return Narrow(WindowText(handle_));
+}
+
+void TLabel::SetCaption(std::string_view caption) {
+  SetWindowTextW(handle_, Widen(caption).c_str());
+  AdjustBounds();
+}
+
+void TLabel::SetFontColor(TColor colour) {
+  font_ = colour;
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TLabel::SetCentred(bool centred) {
+  const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE) & ~LONG_PTR{SS_TYPEMASK};
+  SetWindowLongPtrW(handle_, GWL_STYLE, style | (centred ? SS_CENTER : SS_LEFTNOWORDWRAP));
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TLabel::SetFocusControl(TWinControl* control) {
+  if (control == nullptr) return;
+  SetWindowPos(control->Handle(), handle_, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+void TLabel::AdjustBounds() {
+  std::wstring text = WindowText(handle_);
+  if (text.empty()) text = L" ";
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(handle_, WM_GETFONT, 0, 0));
+  const SIZE size = TextExtent(font, text);
+  RECT bounds{};
+  GetWindowRect(handle_, &bounds);
+  MapWindowPoints(nullptr, GetParent(handle_), reinterpret_cast<POINT*>(&bounds), 2);
+  SetWindowPos(handle_, nullptr, bounds.left, bounds.top, size.cx, size.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TEdit::TEdit(TForm& form, bool readOnly)
+    : TWinControl(form, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (readOnly ? ES_READONLY : 0),
+                  WS_EX_CLIENTEDGE) {
+  SendMessageW(handle_, EM_SETLIMITTEXT, 0, 0);
+  SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+TEdit::~TEdit() {
+  RemoveWindowSubclass(handle_, Proc, SubclassId);
+}
+
+std::string TEdit::Text() const {
+  return Narrow(WindowText(handle_));
+}
+
+void TEdit::SetText(std::string_view text) {
+  const std::wstring wide = Widen(text);
+  if (wide == text_) return;
+  setting_ = true;
+  SetWindowTextW(handle_, wide.c_str());
+  setting_ = false;
+  TextChanged();
+}
+
+void TEdit::FocusByTab() {
+  SetFocus(handle_);
+  SendMessageW(handle_, EM_SETSEL, 0, -1);
+}
+
+void TEdit::Notify(WORD code) {
+  if (code == EN_CHANGE && !setting_) TextChanged();
+}
+
+void TEdit::TextChanged() {
+  std::wstring text = WindowText(handle_);
+  if (text == text_) return;
+  text_ = std::move(text);
+  if (OnChange) RunGuarded(OnChange);
+}
+
+LRESULT CALLBACK TEdit::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                             DWORD_PTR) {
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    if (message == WM_CHAR && IsEnterOrEscape(wParam)) return 0;
+    return DefSubclassProc(window, message, wParam, lParam);
+  });
+}
+
+TComboBox::TComboBox(TForm& form)
+    : TWinControl(form, L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+                  0) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  GetComboBoxInfo(handle_, &info);
+  edit_ = info.hwndItem;
+  SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(edit_, EditProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+TComboBox::~TComboBox() {
+  RemoveWindowSubclass(edit_, EditProc, SubclassId);
+  RemoveWindowSubclass(handle_, Proc, SubclassId);
+}
+
+int TComboBox::ItemIndex() const {
+  return static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
+}
+
+std::string TComboBox::Text() const {
+  return Narrow(WindowText(edit_));
+}
+
+void TComboBox::SetText(std::string_view text) {
+  editing_ = true;
+  SetWindowTextW(edit_, Widen(text).c_str());
+  editing_ = false;
+}
+
+void TComboBox::AddItem(std::string_view item) {
+  SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+}
+
+void TComboBox::SetDroppedRows(int rows) {
+  SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(rows), 0);
+}
+
+void TComboBox::FocusByTab() {
+  SetFocus(handle_);
+  SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+}
+
+// An edit that is not typed (a paste, a cut) completes nothing and leaves no item selected.
+void TComboBox::Notify(WORD code) {
+  if (editing_) return;
+  if (code == CBN_EDITCHANGE) {
+    editing_ = true;
+    Deselect();
+    editing_ = false;
+  }
+  if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Fire();
+}
+
+void TComboBox::Complete() {
+  const std::wstring typed = WindowText(edit_);
+  if (!typed.empty()) {
+    const auto count = static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      const auto length = static_cast<std::size_t>(SendMessageW(handle_, CB_GETLBTEXTLEN, i, 0));
+      std::wstring item(length + 1, L'\0');
+      SendMessageW(handle_, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+      item.resize(length);
+      if (!StartsWithIgnoringCase(item, typed)) continue;
+      SendMessageW(handle_, CB_SETCURSEL, i, 0);
+      SendMessageW(edit_, EM_SETSEL, typed.size(), -1);
+      return;
+    }
+  }
+  Deselect();
+}
+
+// Leaves no item selected but keeps the text and the caret the user's typing left.
+void TComboBox::Deselect() {
+  if (ItemIndex() == -1) return;
+  const std::wstring text = WindowText(edit_);
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  SendMessageW(handle_, CB_SETCURSEL, WPARAM(-1), 0);
+  SetWindowTextW(edit_, text.c_str());
+  SendMessageW(edit_, EM_SETSEL, start, end);
+}
+
+void TComboBox::Fire() {
+  if (OnChange) RunGuarded(OnChange);
+}
+
+LRESULT CALLBACK TComboBox::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                 UINT_PTR, DWORD_PTR self) {
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    switch (message) {
+      case WM_CTLCOLOREDIT:
+      case WM_CTLCOLORLISTBOX:
+      case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<LRESULT>(
+            reinterpret_cast<TComboBox*>(self)->Paint(reinterpret_cast<HDC>(wParam)));
+      default:
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+  });
+}
+
+LRESULT CALLBACK TComboBox::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR, DWORD_PTR self) {
+  auto& combo = *reinterpret_cast<TComboBox*>(self);
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    const bool backspace = message == WM_CHAR && wParam == VK_BACK;
+    const bool typed = message == WM_CHAR && IsPrintable(wParam);
+    const bool deleted = message == WM_KEYDOWN && wParam == VK_DELETE;
+    if (message == WM_CHAR && IsEnterOrEscape(wParam)) return 0;
+    if (!backspace && !typed && !deleted) return DefSubclassProc(window, message, wParam, lParam);
+
+    combo.editing_ = true;
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (typed) {
+      combo.Complete();
+    } else {
+      combo.Deselect();
+    }
+    combo.editing_ = false;
+    combo.Fire();
+    return result;
+  });
+}
+
+TButton::TButton(TForm& form) : TWinControl(form, L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0) {
+  SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+TButton::~TButton() {
+  RemoveWindowSubclass(handle_, Proc, SubclassId);
+}
+
+std::string TButton::Caption() const {
+  return Narrow(WindowText(handle_));
+}
+
+void TButton::SetCaption(std::string_view caption) {
+  SetWindowTextW(handle_, Widen(caption).c_str());
+}
+
+void TButton::SetFontColor(TColor colour) {
+  font_ = colour;
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TButton::Notify(WORD code) {
+  if (code == BN_CLICKED) Click();
+}
+
+void TButton::Draw(const DRAWITEMSTRUCT& item) const {
+  RECT bounds = item.rcItem;
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  DrawFrameControl(item.hDC, &bounds, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(handle_, WM_GETFONT, 0, 0));
+  HGDIOBJ old = SelectObject(item.hDC, font);
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, ToColorRef(font_));
+  RECT text = bounds;
+  if (pressed) OffsetRect(&text, 1, 1);
+  const std::wstring caption = WindowText(handle_);
+  DrawTextW(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &text,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(item.hDC, old);
+  if ((item.itemState & ODS_FOCUS) != 0) {
+    InflateRect(&bounds, -4, -4);
+    DrawFocusRect(item.hDC, &bounds);
+  }
+}
+
+void TButton::Click() {
+  if (OnClick) RunGuarded(OnClick);
+}
+
+LRESULT CALLBACK TButton::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR self) {
+  auto& button = *reinterpret_cast<TButton*>(self);
+  return Guarded<LRESULT>(0, [&]() -> LRESULT {
+    if (message == WM_KEYDOWN) {
+      switch (wParam) {
+        case VK_RETURN:
+          button.Click();
+          return 0;
+        case VK_LEFT:
+        case VK_UP:
+          button.form_.SelectNext(false);
+          return 0;
+        case VK_RIGHT:
+        case VK_DOWN:
+          button.form_.SelectNext(true);
+          return 0;
+        default:
+          break;
+      }
+    }
+    if (message == WM_CHAR && IsEnterOrEscape(wParam)) return 0;
+    // A drawn button reports a second click in quick succession as a double click.
+    if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+    return DefSubclassProc(window, message, wParam, lParam);
+  });
+}
+
+}  // namespace vd::platform

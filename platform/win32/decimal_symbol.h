@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace vd::platform {
+
+// The user's decimal symbol, by the rules of platform/decimal_symbol.h.
+std::string ReadLocaleDecimalSymbol();
+
+}  // namespace vd::platform

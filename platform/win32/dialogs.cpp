@@ -1,0 +1,192 @@
+#include "platform/win32/dialogs.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/scaling.h"
+#include "platform/win32/application.h"
+
+namespace vd::platform {
+namespace {
+
+constexpr int MessageId = 0xFFFF;
+constexpr DWORD DialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+constexpr DWORD DialogExStyle = WS_EX_DLGMODALFRAME;
+
+struct TDialogContent {
+  TDialogKind kind;
+  std::wstring text;
+  HFONT font = nullptr;
+};
+
+// The top-level windows of this thread that are enabled and shown, apart from one.
+std::vector<HWND> EnabledWindows(HWND except) {
+  struct TSearch {
+    HWND except;
+    std::vector<HWND> found;
+  } search{except, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<TSearch*>(data);
+        if (window != s.except && IsWindowVisible(window) && IsWindowEnabled(window)) {
+          s.found.push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND CreateChild(HWND dialog, const wchar_t* windowClass, const wchar_t* text, DWORD style, int id,
+                 const RECT& bounds, HFONT font) {
+  HWND child = CreateWindowExW(0, windowClass, text, WS_CHILD | WS_VISIBLE | style, bounds.left,
+                               bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                               dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return child;
+}
+
+// Margins and the button's size in dialog units of the message font, as a message box has them.
+void Lay(HWND dialog, const TDialogContent& content) {
+  HDC dc = GetDC(dialog);
+  HGDIOBJ old = SelectObject(dc, content.font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SIZE alphabet{};
+  GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
+  const int unitX = (alphabet.cx / 26 + 1) / 2;
+  const int unitY = metrics.tmHeight;
+  const int marginX = MulDiv(8, unitX, 4);
+  const int marginY = MulDiv(8, unitY, 8);
+  const int spacingX = MulDiv(10, unitX, 4);
+  const int spacingY = MulDiv(10, unitY, 8);
+  const int buttonWidth = MulDiv(50, unitX, 4);
+  const int buttonHeight = MulDiv(14, unitY, 8);
+
+  RECT text{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+  DrawTextW(dc, content.text.c_str(), static_cast<int>(content.text.size()), &text,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(dialog, dc);
+
+  const bool icon = content.kind != TDialogKind::Plain;
+  const int iconSize = icon ? 32 : 0;
+  const int textLeft = marginX + (icon ? iconSize + spacingX : 0);
+  const int width = std::max(textLeft + static_cast<int>(text.right), buttonWidth) + marginX;
+  const int bodyHeight = std::max(iconSize, static_cast<int>(text.bottom));
+  const int buttonTop = marginY + bodyHeight + spacingY;
+  const int height = buttonTop + buttonHeight + marginY;
+
+  if (icon) {
+    HWND picture = CreateChild(dialog, L"STATIC", L"", SS_ICON, -1,
+                               {marginX, marginY, marginX + iconSize, marginY + iconSize},
+                               content.font);
+    const auto image = LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, iconSize, iconSize,
+                                  LR_SHARED);
+    SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
+  }
+  CreateChild(dialog, L"STATIC", content.text.c_str(), SS_LEFT | SS_NOPREFIX, MessageId,
+              {textLeft, marginY, textLeft + text.right, marginY + text.bottom}, content.font);
+  const int buttonLeft = (width - buttonWidth) / 2;
+  HWND ok = CreateChild(dialog, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK,
+                        {buttonLeft, buttonTop, buttonLeft + buttonWidth, buttonTop + buttonHeight},
+                        content.font);
+
+  RECT outer{0, 0, width, height};
+  AdjustWindowRectEx(&outer, DialogStyle, FALSE, DialogExStyle);
+  const int outerWidth = outer.right - outer.left;
+  const int outerHeight = outer.bottom - outer.top;
+  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - outerWidth) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2, outerWidth, outerHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  SetFocus(ok);
+}
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Guarded<INT_PTR>(FALSE, [&]() -> INT_PTR {
+    switch (message) {
+      case WM_INITDIALOG:
+        Lay(dialog, *reinterpret_cast<const TDialogContent*>(lParam));
+        return FALSE;
+      case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+          EndDialog(dialog, LOWORD(wParam));
+          return TRUE;
+        }
+        break;
+      default:
+        break;
+    }
+    return FALSE;
+  });
+}
+
+// A dialog template with no controls: they are laid out when the dialog starts, in pixels of
+// the message font.
+std::vector<WORD> DialogTemplate(const std::wstring& caption) {
+  DLGTEMPLATE head{DialogStyle, DialogExStyle, 0, 0, 0, 0, 0};
+  std::vector<WORD> words(sizeof head / sizeof(WORD));
+  std::copy_n(reinterpret_cast<const WORD*>(&head), words.size(), words.begin());
+  words.push_back(0);  // no menu
+  words.push_back(0);  // the dialog class
+  words.insert(words.end(), caption.begin(), caption.end());
+  words.push_back(0);
+  return words;
+}
+
+// The message dialogs are modal to the active form, or to the main form.
+HWND DialogOwner() {
+  const HWND active = GetActiveWindow();
+  if (active != nullptr) return active;
+  TForm* main = Application().MainForm();
+  return main != nullptr ? main->Handle() : Application().Handle();
+}
+
+}  // namespace
+
+std::wstring DialogText(const std::wstring& text) {
+  std::wstring out;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const wchar_t ch = text[i];
+    if (ch == L'\r' || ch == L'\n') {
+      if (ch == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+      out += L"\r\n";
+      column = 0;
+    } else if (ch == L'\t') {
+      const std::size_t spaces = 8 - column % 8;
+      out.append(spaces, L' ');
+      column += spaces;
+    } else {
+      out += ch;
+      ++column;
+    }
+  }
+  return out;
+}
+
+void TWin32Dialogs::Show(TDialogKind kind, const std::wstring& caption, const std::wstring& text) {
+  const HWND active = GetActiveWindow();
+  if (kind == TDialogKind::Error) {
+    const HWND owner = Application().Handle();
+    const std::vector<HWND> disabled = EnabledWindows(owner);
+    for (HWND window : disabled) EnableWindow(window, FALSE);
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK);
+    for (HWND window : disabled) EnableWindow(window, TRUE);
+  } else {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    TDialogContent content{kind, DialogText(text), CreateFontIndirectW(&metrics.lfMessageFont)};
+    const std::vector<WORD> form = DialogTemplate(caption);
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                            reinterpret_cast<const DLGTEMPLATE*>(form.data()), DialogOwner(),
+                            DialogProc, reinterpret_cast<LPARAM>(&content));
+    DeleteObject(content.font);
+  }
+  if (active != nullptr && IsWindow(active)) SetActiveWindow(active);
+}
+
+}  // namespace vd::platform

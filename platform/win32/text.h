@@ -1,0 +1,16 @@
+// Texts cross the layer's boundary as UTF-8 and reach the system's wide functions as UTF-16.
+// Lengths travel with the text, so a NUL inside a text is carried whole.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <windows.h>
+
+namespace vd::platform {
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
+std::wstring WindowText(HWND window);
+
+}  // namespace vd::platform
