@@ -8,9 +8,12 @@
 // TEdit: single line; Tab into it selects all; read-only refuses typing but takes the focus;
 //   OnChange fires once for every real change of the text, typed or set, before SetText returns,
 //   and not when set to the text it holds; Enter does nothing.
+// Edits and the combo boxes' edit parts take texts of any length.
 // TComboBox: editable, items in insertion order, at most 8 rows dropped, typed text never
 //   becomes an item. Typing completes to the first item the text begins (case-insensitive),
-//   selects it and highlights the completed tail; Backspace and Delete leave position -1.
+//   selects it and highlights the completed tail; Backspace and Delete leave position -1, and
+//   Backspace fires OnChange even with nothing to delete. Text set by the program or chosen from
+//   the list shows from its first character.
 //   OnChange fires on every change of the selected item and every edit of the text, after the
 //   position is updated.
 // TButton: mouse, Enter or Space clicks; Left/Up and Right/Down move the focus along the tab

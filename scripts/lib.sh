@@ -3,9 +3,9 @@
 # Shared by the scripts: the Debian packages the project needs, installed only when missing.
 vd_packages=(
   cmake ninja-build g++ libgtest-dev libbenchmark-dev locales
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev pkgconf
   fonts-arphic-uming fonts-arphic-ukai fonts-dejavu-core
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils x11-xserver-utils xdotool openbox
   desktop-file-utils appstream dpkg-dev
 )
 

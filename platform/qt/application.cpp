@@ -70,7 +70,9 @@ void TApplication::ShowInformation(std::string_view text) {
 void TApplication::HandleException(const std::exception& failure) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
-  dialogs_->Show(TDialogKind::Error, title_, ErrorBoxText(QString::fromUtf8(failure.what())));
+  const auto* own = dynamic_cast<const Exception*>(&failure);
+  const QString message = own ? ToQString(own->Message()) : QString::fromUtf8(failure.what());
+  dialogs_->Show(TDialogKind::Error, title_, ErrorBoxText(message));
 }
 
 int TApplication::Run() {

@@ -1,5 +1,7 @@
 #include "platform/qt/controls.h"
 
+#include <limits>
+
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFocusEvent>
@@ -21,6 +23,35 @@ void SetPaletteColour(QWidget* widget, QPalette::ColorRole role, TColor colour) 
 
 bool IsEnter(const QKeyEvent* event) {
   return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// QLineEdit keeps every edit for undo until its text is set, so a field typed into all day
+// grows without bound. Restarting the history every so many edits bounds it; undo then reaches
+// back to the last restart.
+constexpr int kUndoDepth = 64;
+
+void RestartUndoHistory(QLineEdit* edit) {
+  const int cursor = edit->cursorPosition();
+  const int start = edit->selectionStart();
+  const int length = edit->selectionLength();
+  const QSignalBlocker block(edit);
+  edit->setText(edit->text());
+  if (start < 0) {
+    edit->setCursorPosition(cursor);
+  } else if (cursor == start) {
+    edit->setSelection(start + length, -length);
+  } else {
+    edit->setSelection(start, length);
+  }
+}
+
+void PrepareLineEdit(QLineEdit* edit) {
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, edits = 0]() mutable {
+    if (++edits < kUndoDepth) return;
+    edits = 0;
+    RestartUndoHistory(edit);
+  });
 }
 
 }  // namespace
@@ -74,6 +105,7 @@ void TLabel::AdjustBounds() {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  PrepareLineEdit(this);
   connect(this, &QLineEdit::textChanged, this, &TEdit::TextChanged);
 }
 
@@ -109,6 +141,7 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
   // Qt selects an item matching the text when the focus leaves; the position stays where the
   // user's typing left it instead.
   QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
+  PrepareLineEdit(lineEdit());
   connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::TextEdited);
   connect(this, &QComboBox::currentIndexChanged, this, &TComboBox::IndexChanged);
 }
@@ -116,6 +149,7 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
 void TComboBox::SetText(std::string_view text) {
   const QSignalBlocker block(this);
   setEditText(ToQString(text));
+  lineEdit()->setCursorPosition(0);
 }
 
 void TComboBox::AddItem(std::string_view item) {
@@ -126,6 +160,7 @@ void TComboBox::AddItem(std::string_view item) {
   if (currentIndex() != position) {
     setCurrentIndex(position);
     setEditText(text);
+    lineEdit()->setCursorPosition(0);
   }
 }
 
@@ -142,8 +177,15 @@ void TComboBox::keyPressEvent(QKeyEvent* event) {
     return;
   }
   completing_ = !event->text().isEmpty() && event->text().at(0).isPrint();
+  const bool backspace = event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier;
+  edited_ = false;
   QComboBox::keyPressEvent(event);
   completing_ = false;
+  // With nothing to delete the line edit reports no edit, yet Backspace still deselects.
+  if (backspace && !edited_) {
+    DeselectKeepingText();
+    Fire();
+  }
 }
 
 void TComboBox::inputMethodEvent(QInputMethodEvent* event) {
@@ -152,7 +194,18 @@ void TComboBox::inputMethodEvent(QInputMethodEvent* event) {
   completing_ = false;
 }
 
+void TComboBox::DeselectKeepingText() {
+  if (currentIndex() == -1) return;
+  const QSignalBlocker block(this);
+  const QString text = lineEdit()->text();
+  const int cursor = lineEdit()->cursorPosition();
+  setCurrentIndex(-1);
+  lineEdit()->setText(text);
+  lineEdit()->setCursorPosition(cursor);
+}
+
 void TComboBox::TextEdited(const QString& text) {
+  edited_ = true;
   int found = -1;
   if (completing_ && !text.isEmpty()) {
     for (int i = 0; i < count(); ++i) {
@@ -170,17 +223,14 @@ void TComboBox::TextEdited(const QString& text) {
       lineEdit()->setText(item);
       lineEdit()->setSelection(static_cast<int>(text.size()),
                                static_cast<int>(item.size() - text.size()));
-    } else if (currentIndex() != -1) {
-      const int cursor = lineEdit()->cursorPosition();
-      setCurrentIndex(-1);
-      lineEdit()->setText(text);
-      lineEdit()->setCursorPosition(cursor);
     }
   }
+  if (found < 0) DeselectKeepingText();
   Fire();
 }
 
 void TComboBox::IndexChanged() {
+  lineEdit()->setCursorPosition(0);
   Fire();
 }
 

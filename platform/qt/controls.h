@@ -101,10 +101,12 @@ class TComboBox : public QComboBox {
 
  private:
   void TextEdited(const QString& text);
+  void DeselectKeepingText();
   void IndexChanged();
   void Fire();
 
   bool completing_ = false;
+  bool edited_ = false;
 };
 
 class TButton : public QPushButton {

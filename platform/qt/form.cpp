@@ -41,8 +41,10 @@ TForm::TForm(const TFormProps& props) : props_(props), client_(new QWidget) {
   });
 
   // Without a window manager the outer size is the client size; showEvent corrects for a frame.
+  // The position is the frame's on every platform.
   move(props.bounds.left, props.bounds.top);
   resize(props.bounds.width, props.bounds.height);
+  fitted_ = size();
 }
 
 void TForm::Place(QWidget* control, const TControlProps& props, bool heightFollowsFont) {
@@ -105,11 +107,28 @@ void TForm::showEvent(QShowEvent* event) {
   QScrollArea::showEvent(event);
   if (sized_ || event->spontaneous()) return;
   sized_ = true;
-  // With a window manager, make the frame, not the client area, the stored outer size.
-  const QSize frame = frameGeometry().size() - geometry().size();
-  if (!frame.isEmpty()) {
-    resize(props_.bounds.width - frame.width(), props_.bounds.height - frame.height());
+  // With a window manager, make the frame, not the client area, the stored outer size: asked
+  // for before mapping so that the window does not jump, and followed when the frame changes.
+  frameWatch_ = std::make_unique<TFrameWatch>(this, [this](const QMargins& frame) { FitFrame(frame); });
+  if (const std::optional<QMargins> frame = FrameExtents(this)) {
+    FitFrame(*frame);
+  } else {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    FitFrame(QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                      outer.right() - inner.right(), outer.bottom() - inner.bottom()));
   }
+}
+
+void TForm::FitFrame(const QMargins& frame) {
+  // A size that the user has since given the window stays.
+  if (size() != fitted_ || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+  fitted_ = QSize(props_.bounds.width - frame.left() - frame.right(),
+                  props_.bounds.height - frame.top() - frame.bottom());
+  // Once created, a window is placed by its client area: Qt would otherwise take the position
+  // as the frame's only if it already knew the frame.
+  setGeometry(QRect(QPoint(props_.bounds.left + frame.left(), props_.bounds.top + frame.top()),
+                    fitted_));
 }
 
 }  // namespace vd::platform

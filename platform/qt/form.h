@@ -1,6 +1,7 @@
 // The form on Qt: a scroll area whose widget is the client area that holds the controls.
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "platform/layout.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/frame.h"
 #include "platform/scaling.h"
 
 namespace vd::platform {
@@ -34,12 +36,15 @@ class TForm : public QScrollArea {
 
  private:
   void Place(QWidget* control, const TControlProps& props, bool heightFollowsFont);
+  void FitFrame(const QMargins& frame);
 
   TFormProps props_;
   QWidget* client_;
   TScale scale_;
   std::vector<std::pair<int, QWidget*>> tabStops_;
   bool sized_ = false;
+  QSize fitted_;
+  std::unique_ptr<TFrameWatch> frameWatch_;
 };
 
 }  // namespace vd::platform
