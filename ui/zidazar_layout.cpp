@@ -54,7 +54,7 @@ const std::array<TLayoutEntry, 38> Form1Controls{{
    "单相线路电压降: 铝芯 ="},
   {&TForm1::Label26, {"Label26", {444, 368, 4, 20}, "", Sans16Green, {}, false, true}, nullptr, {},
    "三相四线电压降: 铝芯 ="},
-  {&TForm1::Label27, {"Label27", {520, 392, 97, 13}, "Voltage drop 1.0", Sans11Teal}},
+  {&TForm1::Label27, {"Label27", {520, 392, 97, 13}, "电压降计算 1.0 版", Sans11Teal}},
   {&TForm1::ComboBox1, {"ComboBox1", {152, 48, 113, 22}, "请选择", Song14Teal, {}, false, false, 0},
    &TForm1::ComboBox1Change},
   {&TForm1::Edit1, {"Edit1", {152, 120, 58, 24}, "", Sans13Fuchsia, clCaptionText, false, false, 1},

@@ -1,16 +1,26 @@
 #include "platform/qt/dialogs.h"
 
-#include <QDialogButtonBox>
-#include <QFontMetrics>
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace vd::platform {
+namespace {
+
+constexpr QChar kFirstStrongIsolate(0x2068);
+constexpr QChar kPopDirectionalIsolate(0x2069);
+
+}  // namespace
 
 QString DialogText(const QString& text) {
   QString lines = text;
@@ -31,6 +41,46 @@ QString DialogText(const QString& text) {
   return out;
 }
 
+QString IsolateQuoted(const QString& message) {
+  const qsizetype close = message.lastIndexOf(QLatin1Char('\''));
+  if (!message.startsWith(QLatin1Char('\'')) || close < 1) return message;
+  const QString quoted = message.mid(1, close - 1);
+  // The quoted text's own isolates are balanced, so that ours close where the quote does.
+  int depth = 0;
+  int lowest = 0;
+  for (const QChar ch : quoted) {
+    if (ch == kFirstStrongIsolate || ch == QChar(0x2066) || ch == QChar(0x2067)) ++depth;
+    if (ch == kPopDirectionalIsolate) lowest = std::min(lowest, --depth);
+  }
+  return message.left(1) + QString(1 - lowest, kFirstStrongIsolate) + quoted +
+         QString(depth - lowest + 1, kPopDirectionalIsolate) + message.mid(close);
+}
+
+QStringList WrapLines(const QString& text, const QFont& font, int width) {
+  QStringList lines;
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  int depth = 0;  // each line is its own bidi paragraph: an isolate open across it is reopened
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      const QString part = paragraph.mid(line.textStart(), line.textLength());
+      QString shown = QString(depth, kFirstStrongIsolate) + part;
+      for (const QChar ch : part) {
+        if (ch == kFirstStrongIsolate || ch == QChar(0x2066) || ch == QChar(0x2067)) ++depth;
+        if (ch == kPopDirectionalIsolate && depth > 0) --depth;
+      }
+      lines << shown + QString(depth, kPopDirectionalIsolate);
+    }
+    layout.endLayout();
+    depth = 0;
+  }
+  return lines;
+}
+
 TMessageDialog::TMessageDialog(TDialogKind kind, const QString& caption, const QString& text) {
   setWindowTitle(caption);
   setModal(true);
@@ -49,38 +99,62 @@ TMessageDialog::TMessageDialog(TDialogKind kind, const QString& caption, const Q
     icon->setFixedSize(32, 32);
     row->addWidget(icon, 0, Qt::AlignTop);
   }
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   auto* message = new QLabel;
   message->setObjectName(QStringLiteral("message"));
   message->setTextFormat(Qt::PlainText);
-  message->setText(DialogText(text));
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const int wrapWidth = screen ? screen->geometry().width() / 2 : 512;
-  if (QFontMetrics(message->font()).boundingRect(QRect(), 0, message->text()).width() > wrapWidth) {
-    message->setWordWrap(true);
-    message->setFixedWidth(wrapWidth);
+  const QString shown = DialogText(kind == TDialogKind::Error ? IsolateQuoted(text) : text);
+  message->setText(WrapLines(shown, message->font(), available.width() / 2).join('\n'));
+  // A message taller than most of the screen scrolls, so that the box and its button stay on it.
+  const int tallest = available.height() * 2 / 3;
+  if (message->sizeHint().height() > tallest) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("messageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(message);
+    scroll->setFixedSize(
+        message->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width(), tallest);
+    row->addWidget(scroll, 1);
+  } else {
+    row->addWidget(message, 1);
   }
-  row->addWidget(message, 1);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-  buttons->setCenterButtons(true);
-  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-  ok->setText(QStringLiteral("OK"));
+  // A plain button: a button box would give it the platform theme's icon.
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setIcon(QIcon());
   ok->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addStretch();
 
   auto* column = new QVBoxLayout(this);
   column->addLayout(row);
-  column->addWidget(buttons);
+  column->addLayout(buttons);
   column->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TMessageDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->geometry().center());
-    move(frame.topLeft());
-  }
+  if (centred_) return;
+  centred_ = true;
+  frameWatch_ = std::make_unique<TFrameWatch>(this, [this](const QMargins& frame) {
+    if (pos() == placed_) Centre(frame);
+  });
+  Centre(FrameExtents(this).value_or(QMargins()));
+}
+
+void TMessageDialog::Centre(const QMargins& frame) {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  QRect outer(QPoint(), size().grownBy(frame));
+  outer.moveCenter(screen->geometry().center());
+  // A created window is placed by its client area.
+  placed_ = outer.topLeft() + QPoint(frame.left(), frame.top());
+  move(placed_);
 }
 
 void TQtDialogs::Show(TDialogKind kind, const QString& caption, const QString& text) {

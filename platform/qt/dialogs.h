@@ -2,13 +2,21 @@
 // tests can record what would be shown without blocking on a modal loop.
 //
 // The real ones (TQtDialogs) are modal, made for one message and destroyed when closed, centred
-// on the screen, wrapped at half the screen's width; a carriage return is a line break and tabs
-// are expanded. Their one "OK" button is both default and cancel: Enter, Esc, a click or the
-// close box end them.
+// on the screen with their frame, wrapped at half the screen's width (inside a word when it is
+// longer), scrolled when taller than two thirds of the screen; a carriage return is a line break
+// and tabs are expanded. Their one plain "OK" button is both default and cancel: Enter, Esc, a
+// click or the close box end them. The error box shows a quoted field text isolated, so that
+// direction controls in it cannot reorder the sentence around it.
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
+#include <QFont>
 #include <QString>
+#include <QStringList>
+
+#include "platform/qt/frame.h"
 
 namespace vd::platform {
 
@@ -32,6 +40,16 @@ class TQtDialogs : public IDialogs {
 // "  a\r\rb" -> "  a\n\nb"; tabs become spaces up to the next multiple of eight columns.
 QString DialogText(const QString& text);
 
+// The text between a message's first character, an apostrophe, and its last apostrophe, set
+// between U+2068 and U+2069; any other message as it stands.
+//   IsolateQuoted("'a' is b") == "'\u2068a\u2069' is b"
+QString IsolateQuoted(const QString& message);
+
+// The lines that text takes at that width: broken at a word boundary, or anywhere inside a word
+// that is wider; nothing dropped. An isolate left open at a line's end is closed there and
+// reopened on the next line.
+QStringList WrapLines(const QString& text, const QFont& font, int width);
+
 class TMessageDialog : public QDialog {
   Q_OBJECT
 
@@ -40,6 +58,13 @@ class TMessageDialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  void Centre(const QMargins& frame);
+
+  bool centred_ = false;
+  QPoint placed_;
+  std::unique_ptr<TFrameWatch> frameWatch_;
 };
 
 }  // namespace vd::platform

@@ -109,7 +109,8 @@ void TForm::showEvent(QShowEvent* event) {
   sized_ = true;
   // With a window manager, make the frame, not the client area, the stored outer size: asked
   // for before mapping so that the window does not jump, and followed when the frame changes.
-  frameWatch_ = std::make_unique<TFrameWatch>(this, [this](const QMargins& frame) { FitFrame(frame); });
+  frameWatch_ =
+      std::make_unique<TFrameWatch>(this, [this](const QMargins& frame) { FitFrame(frame); });
   if (const std::optional<QMargins> frame = FrameExtents(this)) {
     FitFrame(*frame);
   } else {
@@ -127,8 +128,8 @@ void TForm::FitFrame(const QMargins& frame) {
                   props_.bounds.height - frame.top() - frame.bottom());
   // Once created, a window is placed by its client area: Qt would otherwise take the position
   // as the frame's only if it already knew the frame.
-  setGeometry(QRect(QPoint(props_.bounds.left + frame.left(), props_.bounds.top + frame.top()),
-                    fitted_));
+  setGeometry(
+      QRect(QPoint(props_.bounds.left + frame.left(), props_.bounds.top + frame.top()), fitted_));
 }
 
 }  // namespace vd::platform

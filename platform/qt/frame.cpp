@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include <xcb/xcb.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <xcb/xcb.h>
 
 namespace vd::platform {
 namespace {
@@ -24,8 +24,7 @@ xcb_connection_t* Connection() {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr),
-                                             &std::free);
+  const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 

@@ -2,6 +2,7 @@
 #include <variant>
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -171,6 +172,19 @@ class FormTest : public vd::testing::FormFixture {
     QVERIFY(!form_->horizontalScrollBar()->isVisible());
   }
 
+  void creditLineIsChineseAndFitsInsideTheClientArea() {
+    QCOMPARE(form_->Label27->text(), QStringLiteral("电压降计算 1.0 版"));
+    QCOMPARE(form_->Label27->pos(), QPoint(520, 392));
+    QVERIFY(form_->viewport()->rect().contains(form_->Label27->geometry()));
+  }
+
+  void comboBoxesShowTheirTextFromTheStart() {
+    for (TComboBox* combo : {form_->ComboBox1, form_->ComboBox2}) {
+      QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
+      QTRY_VERIFY(combo->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 4);
+    }
+  }
+
   void scrollBarsWhenSmallerThanTheControls() {
     form_->resize(300, 200);
     QTRY_VERIFY(form_->horizontalScrollBar()->isVisible());
@@ -311,6 +325,32 @@ class FormTest : public vd::testing::FormFixture {
     QCOMPARE(shown_.size(), std::size_t{1});
     QCOMPARE(Results(),
              (QStringList{Local("3.49%"), Local("5.82%"), Local("0.58%"), Local("0.97%")}));
+  }
+
+  void aLongFieldIsReadInFull_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");
+    const QString letters(100000, QLatin1Char('a'));
+    QTest::newRow("power factor of 100,000 letters")
+        << "Edit1" << letters << "'" + letters + "' is not a valid floating point value.";
+    QTest::newRow("line length of 100,000 digits")
+        << "Edit6" << QString(100000, QLatin1Char('1')) << "线路长度未知！";
+  }
+  void aLongFieldIsReadInFull() {
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    FillWorkedExample();
+    auto* edit = form_->findChild<TEdit*>(field);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text().size(), pasted.size());
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QCOMPARE(shown_[0].text, text);
   }
 
   void workedExamplesThroughKeysAndMouse_data() {

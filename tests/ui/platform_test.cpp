@@ -1,11 +1,14 @@
 #include <stdexcept>
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -86,6 +89,17 @@ class PlatformTest : public QObject {
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(shown_.back().text, QStringLiteral("other failure."));
     QCOMPARE(runs, 1);
+  }
+
+  void errorBoxCarriesTheMessageWithItsLength() {
+    QWidget* window = ShownWindow();
+    auto* button = new TButton(window);
+    button->show();
+    button->OnClick = [] { throw vd::EConvertError::NotAFloat(std::string("0.44\0abc", 8)); };
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(shown_.size(), std::size_t{1});
+    QCOMPARE(shown_[0].text,
+             QString("'0.44") + QChar(0) + "abc' is not a valid floating point value.");
   }
 
   void scaling_data() {
@@ -259,6 +273,107 @@ class PlatformTest : public QObject {
     QCOMPARE(positions.last(), -1);
   }
 
+  void fieldsTakeAnyLength_data() {
+    QTest::addColumn<bool>("combo");
+    QTest::addColumn<int>("pasted");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("edit, 100,000 characters pasted") << false << 100000 << "";
+    QTest::newRow("edit, typed past 32,767") << false << 32767 << "12";
+    QTest::newRow("combo box, 100,000 characters pasted") << true << 100000 << "";
+    QTest::newRow("combo box, typed past 32,767") << true << 32767 << "12";
+  }
+  void fieldsTakeAnyLength() {
+    QFETCH(bool, combo);
+    QFETCH(int, pasted);
+    QFETCH(QString, typed);
+    QWidget* window = ShownWindow();
+    QWidget* field = combo ? static_cast<QWidget*>(new TComboBox(window)) : new TEdit(window);
+    field->show();
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    const QString text(pasted, QLatin1Char('7'));
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(field, typed);
+    const std::string read =
+        combo ? static_cast<TComboBox*>(field)->Text() : static_cast<TEdit*>(field)->Text();
+    QCOMPARE(read.size(), std::size_t(pasted + typed.size()));
+    QCOMPARE(QString::fromStdString(read), text + typed);
+  }
+
+  void backspaceDeselectsAndFires_data() {
+    QTest::addColumn<int>("chosen");  // -1: the text below stands, no item chosen
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");  // -1: everything after the first character highlighted
+    QTest::addColumn<QString>("after");
+    QTest::newRow("item chosen, caret at the start") << 1 << "" << 0 << "2.5";
+    QTest::newRow("item chosen, caret at the end") << 1 << "" << 3 << "2.";
+    QTest::newRow("item chosen, tail highlighted") << 1 << "" << -1 << "2";
+    QTest::newRow("nothing chosen, caret at the start") << -1 << "请选择" << 0 << "请选择";
+    QTest::newRow("nothing chosen, empty text") << -1 << "" << 0 << "";
+  }
+  void backspaceDeselectsAndFires() {
+    QFETCH(int, chosen);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, after);
+    QWidget* window = ShownWindow();
+    auto* combo = new TComboBox(window);
+    for (const char* size : {"1.5", "2.5", "10"}) combo->AddItem(size);
+    if (chosen >= 0) {
+      combo->setCurrentIndex(chosen);
+    } else {
+      combo->SetText(text.toStdString());
+    }
+    combo->show();
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    if (caret < 0) {
+      combo->lineEdit()->setSelection(1, int(combo->currentText().size()) - 1);
+    } else {
+      combo->lineEdit()->setCursorPosition(caret);
+    }
+    QList<int> positions;
+    combo->OnChange = [&] { positions << combo->ItemIndex(); };
+    QTest::keyClick(combo, Qt::Key_Backspace);
+    QCOMPARE(combo->currentText(), after);
+    QCOMPARE(positions, QList<int>{-1});
+  }
+
+  void comboBoxShowsTheBeginningOfItsText() {
+    QWidget* window = ShownWindow();
+    auto* combo = new TComboBox(window);
+    combo->setFont(MakeFont("宋体", -14));
+    combo->setGeometry(10, 10, 58, 22);
+    combo->SetText("请选择");
+    combo->AddItem("一二三四五六七八九十");
+    combo->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
+    QTRY_VERIFY(combo->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 4);
+    combo->setCurrentIndex(0);
+    QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
+    combo->SetText("请选择一二三四五六七八九十");
+    QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
+  }
+
+  void longTypingKeepsTextAndCaret() {
+    QWidget* window = ShownWindow();
+    auto* edit = new TEdit(window);
+    edit->SetText("ab");
+    edit->show();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->setCursorPosition(1);
+    int changes = 0;
+    edit->OnChange = [&] { ++changes; };
+    QTest::keyClicks(edit, QString(300, QLatin1Char('7')));
+    QCOMPARE(edit->text(), "a" + QString(300, QLatin1Char('7')) + "b");
+    QCOMPARE(edit->cursorPosition(), 301);
+    QCOMPARE(changes, 300);
+    QVERIFY(edit->isUndoAvailable());
+  }
+
   void comboBoxCompletionIgnoresCase() {
     QWidget* window = ShownWindow();
     auto* combo = new TComboBox(window);
@@ -340,6 +455,8 @@ class PlatformTest : public QObject {
       const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
       QCOMPARE(buttons.size(), 1);
       QCOMPARE(buttons[0]->text(), QStringLiteral("OK"));
+      QVERIFY(buttons[0]->icon().isNull());
+      QCOMPARE(dialog->findChild<QDialogButtonBox*>(), nullptr);
       QVERIFY(buttons[0]->isDefault());
       checked = true;
       QTest::keyClick(closeKey == Qt::Key_Space ? static_cast<QWidget*>(buttons[0]) : dialog,
@@ -348,6 +465,73 @@ class PlatformTest : public QObject {
     poll.start(10);
     TQtDialogs().Show(TDialogKind(kind), caption, text);
     QVERIFY(checked);
+  }
+
+  void errorBoxShowsEveryCharacter_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("scrolls");
+    const QString rest = "' is not a valid floating point value.";
+    QTest::newRow("a word wider than half the screen") << "'" + QString(400, 'W') + rest << false;
+    QTest::newRow("a message taller than the screen") << "'" + QString(60000, 'W') + rest << true;
+    QTest::newRow("a NUL inside") << QString("'0.44") + QChar(0) + "abc" + rest << false;
+    QTest::newRow("a right-to-left override") << QString("'0.44") + QChar(0x202E) + rest << false;
+    QTest::newRow("a right-to-left mark first")
+        << QString("'") + QChar(0x200F) + "0.44" + rest << false;
+  }
+  void errorBoxShowsEveryCharacter() {
+    QFETCH(QString, text);
+    QFETCH(bool, scrolls);
+    QString shown;
+    QFont font;
+    QRect screen;
+    QRect frame;
+    bool scrolled = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) return;
+      poll.stop();
+      shown = dialog->findChild<QLabel*>("message")->text();
+      font = dialog->findChild<QLabel*>("message")->font();
+      screen = dialog->screen()->availableGeometry();
+      frame = dialog->frameGeometry();
+      scrolled = dialog->findChild<QScrollArea*>("messageScroll") != nullptr;
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll.start(10);
+    TQtDialogs().Show(TDialogKind::Error, "电压降计算", text);
+    QString read = shown;
+    read.remove('\n').remove(QChar(0x2068)).remove(QChar(0x2069));
+    QCOMPARE(read, text);
+    const QFontMetrics metrics(font);
+    for (const QString& line : shown.split('\n')) {
+      QVERIFY(metrics.horizontalAdvance(line) <= screen.width() / 2);
+      QCOMPARE(line.count(QChar(0x2068)), line.count(QChar(0x2069)));
+    }
+    // The sentence after the quote stands outside every isolate.
+    QVERIFY(shown.section(QChar(0x2069), -1).startsWith("' is not"));
+    QVERIFY(screen.contains(frame));
+    QCOMPARE(scrolled, scrolls);
+  }
+
+  void isolateQuoted_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    const QChar fsi(0x2068);
+    const QChar pdi(0x2069);
+    QTest::newRow("quoted text") << "'a' is b" << QString("'") + fsi + "a" + pdi + "' is b";
+    QTest::newRow("empty quote") << "'' is b" << QString("'") + fsi + pdi + "' is b";
+    QTest::newRow("apostrophe inside")
+        << "'a'b' is c" << QString("'") + fsi + "a'b" + pdi + "' is c";
+    QTest::newRow("an isolate left open inside")
+        << QString("'") + fsi + "a' is b" << QString("'") + fsi + fsi + "a" + pdi + pdi + "' is b";
+    QTest::newRow("no quote") << "Floating point overflow."
+                              << "Floating point overflow.";
+  }
+  void isolateQuoted() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(IsolateQuoted(message), shown);
   }
 };
 
