@@ -18,7 +18,7 @@ TScale LayoutScale(int screenDpi, const std::function<int(int fontHeight)>& text
   if (screenDpi == DesignDpi) return {};
   const int m = textHeight(MulDiv(DesignFontHeight, screenDpi, DesignDpi));
   if (m == DesignTextHeight) return {};
-  return {m, DesignTextHeight};
+  return {m, DesignTextHeight, screenDpi};
 }
 
 TBounds ScaleBounds(const TBounds& bounds, const TScale& scale, bool heightFollowsFont) {
@@ -30,7 +30,10 @@ TBounds ScaleBounds(const TBounds& bounds, const TScale& scale, bool heightFollo
 }
 
 int ScaleFontHeight(int height, const TScale& scale) {
-  return scale(height);
+  if (scale.Identity()) return height;
+  constexpr int PointsPerInch = 72;
+  const int points = MulDiv(-height, PointsPerInch, scale.dpi);
+  return -MulDiv(scale(points), scale.dpi, PointsPerInch);
 }
 
 }  // namespace vd::platform

@@ -2,12 +2,15 @@
 // to another screen resolution:
 //   1. the window font's height becomes MulDiv(-11, dpi, 96);
 //   2. M is the height of "0" in that font; at 96 dpi, or when M is 13, nothing changes;
-//   3. otherwise every edge and every font height is scaled by M / 13, rounded to nearest.
-// Qt reports the logical resolution that is left after its own device-pixel-ratio scaling, so
-// passing QScreen::logicalDotsPerInchY() here never scales twice.
+//   3. otherwise every edge is scaled by M / 13, rounded to nearest, and every font's size in
+//      points: a pixel height is taken in whole points at the screen's resolution, scaled, and
+//      turned back into pixels there.
+// The window itself is never scaled. Qt reports the logical resolution that is left after its
+// own device-pixel-ratio scaling, so passing QScreen::logicalDotsPerInchY() never scales twice.
 //
 //   LayoutScale(96, anything) is the identity
-//   LayoutScale(120, h) with h(-14) == 16 scales 80 -> 98
+//   LayoutScale(120, h) with h(-14) == 16 scales 80 -> 98, and a font of -16 pixels (10 points
+//   at 120 dpi) to 12 points, -20 pixels
 #pragma once
 
 #include <functional>
@@ -32,6 +35,7 @@ int MulDiv(int a, int b, int c);
 struct TScale {
   int m = 1;
   int d = 1;
+  int dpi = DesignDpi;
   bool Identity() const { return m == d; }
   int operator()(int value) const { return MulDiv(value, m, d); }
   bool operator==(const TScale&) const = default;

@@ -25,8 +25,23 @@ void SetArithmeticMode() {
   std::fesetenv(FE_DFL_ENV);
 }
 
+namespace {
+
+// Qt would scale every window by the screen's resolution over 96 (1.25 at 120 dpi), moving and
+// growing the window itself; the layout's own rule scales the controls instead. A device pixel
+// ratio that the platform or QT_SCALE_FACTOR sets stays with Qt. Must run before the
+// application object is made; an explicit QT_ENABLE_HIGHDPI_SCALING is left as it is.
+int& WithoutResolutionScaling(int& argc) {
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  }
+  return argc;
+}
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), dialogs_(std::make_unique<TQtDialogs>()) {
+    : QApplication(WithoutResolutionScaling(argc), argv), dialogs_(std::make_unique<TQtDialogs>()) {
   ReadDecimalSymbol();
 }
 

@@ -49,10 +49,13 @@ TForm::TForm(const TFormProps& props) : props_(props), client_(new QWidget) {
 
 void TForm::Place(QWidget* control, const TControlProps& props, bool heightFollowsFont) {
   control->setObjectName(ToQString(props.name));
-  control->setFont(MakeFont(props.font.name, ScaleFontHeight(props.font.height, scale_)));
+  const QFont font = MakeFont(props.font.name, ScaleFontHeight(props.font.height, scale_));
+  control->setFont(font);
   TBounds bounds = ScaleBounds(props.bounds, scale_, heightFollowsFont);
   if (heightFollowsFont && !scale_.Identity()) {
-    bounds.height = std::max(bounds.height, control->sizeHint().height());
+    // The stored height is the design font's text height and a border: the border stays.
+    bounds.height += QFontMetrics(font).height() -
+                     QFontMetrics(MakeFont(props.font.name, props.font.height)).height();
   }
   control->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
   if (props.tabOrder >= 0) tabStops_.emplace_back(props.tabOrder, control);

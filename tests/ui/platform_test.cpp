@@ -114,10 +114,14 @@ class PlatformTest : public QObject {
     QTest::newRow("120 dpi, text height 13") << 120 << 13 << label << false << label << -16;
     QTest::newRow("120 dpi, text height 16")
         << 120 << 16 << label << false << TBounds{98, 59, 79, 20} << -20;
-    QTest::newRow("144 dpi, text height 20")
-        << 144 << 20 << TBounds{310, 336, 4, 20} << false << TBounds{477, 517, 6, 31} << -25;
-    QTest::newRow("144 dpi, an edit keeps its height")
-        << 144 << 20 << TBounds{152, 120, 58, 24} << true << TBounds{234, 185, 89, 24} << -20;
+    QTest::newRow("144 dpi, text height 20, 8 points become 12")
+        << 144 << 20 << TBounds{310, 336, 4, 20} << false << TBounds{477, 517, 6, 31} << -24;
+    QTest::newRow("144 dpi, an edit keeps its height, 7 points become 11")
+        << 144 << 20 << TBounds{152, 120, 58, 24} << true << TBounds{234, 185, 89, 24} << -22;
+    QTest::newRow("72 dpi, text height 10, everything shrinks")
+        << 72 << 10 << label << false << TBounds{62, 37, 49, 12} << -12;
+    QTest::newRow("192 dpi, text height 26, twice the size")
+        << 192 << 26 << label << false << TBounds{160, 96, 128, 32} << -32;
   }
   void scaling() {
     QFETCH(int, dpi);

@@ -980,7 +980,10 @@ TEST_F(FormTest, LayoutScalesWithTheScreenResolution) {
     LOGFONTW logical{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof logical,
                &logical);
-    EXPECT_EQ(logical.lfHeight, scaled(entry.props.font.height));
+    // The size in whole points at the screen's resolution is scaled, then turned into pixels.
+    const int points = ::MulDiv(-entry.props.font.height, 72, dpi);
+    EXPECT_EQ(logical.lfHeight,
+              m == 13 ? entry.props.font.height : -::MulDiv(scaled(points), dpi, 72));
   }
 }
 
