@@ -5,7 +5,7 @@ vd_packages=(
   cmake ninja-build g++ libgtest-dev libbenchmark-dev locales
   qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev pkgconf
   fonts-arphic-uming fonts-arphic-ukai fonts-dejavu-core
-  xvfb xauth x11-utils x11-xserver-utils xdotool openbox
+  xvfb xauth x11-utils x11-xserver-utils xdotool openbox time
   desktop-file-utils appstream dpkg-dev
 )
 
