@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Resident memory while a user types and calculates: each cycle types a new line length, load
 // and power factor as a user would (click, Ctrl+A, Delete, the digits) and presses the calculate
 // button. Prints "<which> <cycles> <resident kB>" after 100 cycles and after the given count.

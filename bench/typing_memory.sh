@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Resident memory of the real window and of three plain QLineEdits after 100 and after 10,000
 # edit-and-calculate cycles, on the offscreen platform, with the peak that /usr/bin/time reports.
 #   bench/typing_memory.sh build/bench/typing_memory [cycles]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame that a window manager puts around a top-level window. Qt learns it only once the
 // window is mapped, so a window placed by its outer size would jump; under an EWMH window
 // manager the frame can be asked for before mapping (_NET_REQUEST_FRAME_EXTENTS).

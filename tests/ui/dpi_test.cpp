@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window at another screen resolution, on a real X display whose Xft.dpi the caller set
 // (dpi_test.sh); VD_DPI names it, so that a resolution that did not take effect fails.
 #include <QFontInfo>

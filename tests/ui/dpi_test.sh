@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # At each screen resolution (Xft.dpi set with xrdb, as desktops set it) on a virtual X display
 # without a window manager: the real program's window keeps its place and size, and the window's
 # controls stand where the layout's scaling puts them (dpi_test, on the same display).
 set -euo pipefail
 exe=$1
 dpi_test=$2
-source "$(dirname "$0")/x11_test_lib.sh"
+# Qt's D-Bus use on X11 leaves one allocation of libdbus behind at exit.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 for dpi in 72 120 144; do
   # -noreset: the server would forget the resources when xrdb, its only client, disconnects.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a window manager (openbox on a virtual X display), at 96 and 120 dpi:
 # the window's outer rectangle, frame and title bar included, is 645 x 449 at 192, 114; the
 # information box that the calculate button gives right after start is centred with its frame.

@@ -1,17 +1,9 @@
-# What the end-to-end checks on an X display share: finding a window by its title, reading its
-# client and outer rectangles, and starting a window manager.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
+# What the end-to-end checks on an X display share, beside scripts/lib.sh's wait for a window by
+# its title: a window's client and outer rectangles, and starting a window manager.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 vd_main_title="穿管的铜、铝芯导线电压损失计算"
-
-# vd_wait_for_window <title>: prints the id of the first window with exactly that title.
-vd_wait_for_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.1
-  done
-  echo "no window titled $1" >&2
-  return 1
-}
 
 # vd_client_rect <id>: "x y width height" of the client area on the screen.
 vd_client_rect() {
