@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's entry: arithmetic mode, application, its title and icon, the main form, the loop.
 #include "platform/application.h"
 #include "ui/zidazar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole calculate step as the window runs it: eight field texts read and rounded, four
 // results, four texts.
 #include <string>

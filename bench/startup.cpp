@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to the first painted frame, and peak memory, of the real form or of a bare Qt window
 // with the same 38 plain widgets. Prints one line: "<which> <milliseconds> <peak kB>".
 //   startup form | startup bare | startup bare-fonts

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-building the Windows program with Debian's MinGW-w64 (the POSIX thread model, for
 # std::thread in GoogleTest). Tests run through Wine.
 set(CMAKE_SYSTEM_NAME Windows)

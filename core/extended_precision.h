@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The x87 unit's mode for one calculation: 64-bit significand, rounding to nearest, every fault
 // masked (the core tests its faults itself). Whatever the process had is put back afterwards,
 // flags included, so that neither a system default of 53 bits (Windows) nor a library that

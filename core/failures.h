@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failures a calculation can meet. Each carries the exact text the user is shown.
 //
 //   throw EZeroDivide();           // Message(): "Floating point division by zero"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display text of a result: its exact binary value rounded half away from zero to two
 // decimals, the decimal symbol between, "%" directly after, no padding, no thousands separators.
 // A result that rounds to zero loses its sign. From 10^18 on, the exponent form: 18 significant

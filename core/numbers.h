@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading field texts as numbers, and rounding to single precision.
 //
 // The decimal symbol is always a parameter (one character, UTF-8 encoded); the C library's

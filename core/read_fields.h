@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eight field texts of a calculation turned into its input, or the stop that ends it.
 //
 // The fields are read in this order, and the first that fails decides what the user is told:

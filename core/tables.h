@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two reference tables. Every value is the display text the window shows, kept exactly as
 // written ("0.50", "4.0", "13.888"); it becomes a number only when a calculation reads it back.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voltage drop, in percent, of one conductor on one kind of line:
 //
 //   dU% = (sqrt(1 - c^2) * X + R * c) * F * P * K * L / (D * c)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the program-wide settings (title, icon, desktop identity), the
 // decimal symbol, the forms and the loop, and the one place where a failure that a handler did
 // not catch is reported, the error box. There is one from start-up to the end of the program;

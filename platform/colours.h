@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours as the layout stores them: 0x00BBGGRR values, or one of the system's named colours
 // (0x80000000 | the system colour index), which follow the user's colour scheme.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard controls as the window uses them. Texts cross this boundary as UTF-8
 // std::string; events are plain callbacks (TNotifyEvent) that run guarded, so a failure they
 // raise reaches the application's error box. TWinControl is a control that takes the focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decimal symbol numbers are read and written with: the first character of the locale's
 // decimal point, as UTF-8. "." when the locale gives none, or gives one that could not separate
 // a fraction: a digit of any script, a blank, a sign, an exponent letter, a control or format

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A top-level form whose controls stand at fixed pixel positions, created from a layout
 // description (platform/layout.h). Its client area has the button-face colour and shows scroll
 // bars when the window is made smaller than the extent of its controls. Controls are placed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a layout stores for the form and for each control, as plain data that a platform's form
 // is made from. Bounds are pixels at 96 pixels per inch; a font height is a (negative) character
 // height in pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scaling a layout made at 96 pixels per inch, with a text height of 13 for the window's font,
 // to another screen resolution:
 //   1. the window font's height becomes MulDiv(-11, dpi, 96);

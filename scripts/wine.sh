@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build's tests under Wine on Xvfb, each run in a throw-away Wine prefix.
 #   scripts/wine.sh build-windows        runs its CTest suite (configures nothing)
 #   . scripts/wine.sh; vd_windows_test build-windows

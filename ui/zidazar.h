@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its controls, named as in its layout, and its handlers. The window keeps no
 // state beyond its controls; the handlers only move texts between the controls and the core.
 #pragma once

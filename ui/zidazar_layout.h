@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's layout: the form and its 38 controls in creation order (also their stacking
 // order), each with the properties it is made with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application on Qt: a QApplication subclass.
 //
 // Qt is not exception-safe, so no exception may unwind through its code: every handler of a

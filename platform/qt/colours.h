@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout's colours on Qt: the system colours are the application palette's.
 //
 //   ToQColor(clBlue) == QColor(0, 0, 255)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard controls as the window uses them, over Qt widgets. Texts cross this boundary as
 // UTF-8 std::string; events are plain callbacks that run inside RunGuarded.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's message dialogs and its error box. They are reached through IDialogs, so that
 // tests can record what would be shown without blocking on a modal loop.
 //

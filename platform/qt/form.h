@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form on Qt: a scroll area whose widget is the client area that holds the controls.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application on Win32: the program-wide settings, the decimal symbol, the forms, the
 // message loop and the error box.
 //

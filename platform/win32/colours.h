@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layout colours as the system paints them. A system colour is looked up when it is used, so
 // the window follows a change of the user's scheme.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard controls as the window uses them, over the system's STATIC, EDIT, COMBOBOX and
 // BUTTON classes. Each kind that reacts to input has its one subclass procedure; notifications
 // the system sends to the form are passed back to the control they came from (Notify). Texts

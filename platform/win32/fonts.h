@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts by face name and character set, as the layout names them. The two Chinese faces are
 // asked for with the GB2312 character set, so the font mapper picks a face that has the glyphs.
 #pragma once

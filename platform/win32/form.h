@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form on Win32: a top-level window owned by the application's hidden window, with the
 // resizable frame, system menu, minimise and maximise boxes; its client area has the layout's
 // background and scrolls its controls when it is smaller than their extent. Notifications and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts cross the layer's boundary as UTF-8 and reach the system's wide functions as UTF-16.
 // Lengths travel with the text, so a NUL inside a text is carried whole.
 #pragma once

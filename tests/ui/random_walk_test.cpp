@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded random walk of user actions over the window. After every action the window must keep
 // its promises: a shown result belongs to the texts that stand in the fields now, results appear
 // in order, no "nan"/"inf"/bare "%" is ever shown, each dialog is the one the fields call for,

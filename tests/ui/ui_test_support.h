@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tests share: the application object, a dialog recorder, the fixture that
 // shows a fresh window for each test, and a check that a test leaves no window behind.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The scaling rule at another screen resolution: the prefix's resolution is set to 120 pixels
 # per inch for one run of the layout-scaling test, and set back afterwards.
 #   dpi_test.sh <wine> <win32_form_test.exe>      WINEPREFIX and DISPLAY from the environment

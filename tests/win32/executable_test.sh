@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The packaged program under Wine: its window is found on the X display by its caption and its
 # X window, which with Wine's own frame (Managed=N, Decorated=N) is the outer rectangle, stands
 # at 192, 114 with 645 x 449.

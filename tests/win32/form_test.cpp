@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 window driven as a user drives it: real keyboard and mouse input through SendInput,
 // read back through the system (window texts, selections, rectangles, colours).
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the window icon's XPM as a Windows icon of 16 colours, so the two can never differ.
 // Runs on the build machine; the XPM is the C source form with one character per pixel.
 //   xpm_to_ico voltage-drop.xpm out.ico
