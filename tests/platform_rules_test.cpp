@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/decimal_symbol.h"
+#include "platform/message_text.h"
 
 namespace vd::platform {
 namespace {
@@ -39,6 +40,32 @@ TEST(DecimalSymbolFrom, TheFirstCharacterWhenItCanSeparateAFraction) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
     EXPECT_EQ(DecimalSymbolFrom(c.point), c.symbol);
+  }
+}
+
+TEST(IsolateQuoted, TheFieldTextKeepsToItsOwnDirection) {
+  using namespace std::string_literals;
+  const std::string fsi = "\u2068", pdi = "\u2069";
+  const struct {
+    const char* tag;
+    std::string message;
+    std::string shown;
+  } cases[] = {
+      // clang-format off
+      {"quoted text", "'a' is b", "'" + fsi + "a" + pdi + "' is b"},
+      {"empty quote", "'' is b", "'" + fsi + pdi + "' is b"},
+      {"apostrophe inside", "'a'b' is c", "'" + fsi + "a'b" + pdi + "' is c"},
+      {"a right-to-left override inside", "'\u202E0.44' is b", "'" + fsi + "\u202E0.44" + pdi + "' is b"},
+      {"an isolate left open inside", "'" + fsi + "a' is b", "'" + fsi + fsi + "a" + pdi + pdi + "' is b"},
+      {"an isolate closed too often inside", "'" + pdi + "a' is b", "'" + fsi + fsi + pdi + "a" + pdi + "' is b"},
+      {"a NUL inside", "'0.44\0abc' is b"s, "'" + fsi + "0.44\0abc"s + pdi + "' is b"},
+      {"no quote", "Floating point overflow.", "Floating point overflow."},
+      {"a lone apostrophe", "'", "'"},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(IsolateQuoted(c.message), c.shown);
   }
 }
 

@@ -15,11 +15,13 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "platform/message_text.h"
+
 namespace vd::platform {
 namespace {
 
-constexpr QChar kFirstStrongIsolate(0x2068);
-constexpr QChar kPopDirectionalIsolate(0x2069);
+constexpr QChar FirstStrongIsolate(0x2068);
+constexpr QChar PopDirectionalIsolate(0x2069);
 
 }  // namespace
 
@@ -43,18 +45,9 @@ QString DialogText(const QString& text) {
 }
 
 QString IsolateQuoted(const QString& message) {
-  const qsizetype close = message.lastIndexOf(QLatin1Char('\''));
-  if (!message.startsWith(QLatin1Char('\'')) || close < 1) return message;
-  const QString quoted = message.mid(1, close - 1);
-  // The quoted text's own isolates are balanced, so that ours close where the quote does.
-  int depth = 0;
-  int lowest = 0;
-  for (const QChar ch : quoted) {
-    if (ch == kFirstStrongIsolate || ch == QChar(0x2066) || ch == QChar(0x2067)) ++depth;
-    if (ch == kPopDirectionalIsolate) lowest = std::min(lowest, --depth);
-  }
-  return message.left(1) + QString(1 - lowest, kFirstStrongIsolate) + quoted +
-         QString(depth - lowest + 1, kPopDirectionalIsolate) + message.mid(close);
+  const QByteArray utf8 = message.toUtf8();
+  const std::string shown = vd::platform::IsolateQuoted(std::string_view(utf8.data(), utf8.size()));
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 QStringList WrapLines(const QString& text, const QFont& font, int width) {
@@ -69,12 +62,12 @@ QStringList WrapLines(const QString& text, const QFont& font, int width) {
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(width);
       const QString part = paragraph.mid(line.textStart(), line.textLength());
-      QString shown = QString(depth, kFirstStrongIsolate) + part;
+      QString shown = QString(depth, FirstStrongIsolate) + part;
       for (const QChar ch : part) {
-        if (ch == kFirstStrongIsolate || ch == QChar(0x2066) || ch == QChar(0x2067)) ++depth;
-        if (ch == kPopDirectionalIsolate && depth > 0) --depth;
+        if (ch == FirstStrongIsolate || ch == QChar(0x2066) || ch == QChar(0x2067)) ++depth;
+        if (ch == PopDirectionalIsolate && depth > 0) --depth;
       }
-      lines << shown + QString(depth, kPopDirectionalIsolate);
+      lines << shown + QString(depth, PopDirectionalIsolate);
     }
     layout.endLayout();
     depth = 0;

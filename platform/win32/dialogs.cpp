@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/message_text.h"
 #include "platform/scaling.h"
 #include "platform/win32/application.h"
+#include "platform/win32/text.h"
 
 namespace vd::platform {
 namespace {
@@ -81,11 +83,11 @@ void Lay(HWND dialog, const TDialogContent& content) {
   const int height = buttonTop + buttonHeight + marginY;
 
   if (icon) {
-    HWND picture = CreateChild(dialog, L"STATIC", L"", SS_ICON, -1,
-                               {marginX, marginY, marginX + iconSize, marginY + iconSize},
-                               content.font);
-    const auto image = LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, iconSize, iconSize,
-                                  LR_SHARED);
+    HWND picture =
+        CreateChild(dialog, L"STATIC", L"", SS_ICON, -1,
+                    {marginX, marginY, marginX + iconSize, marginY + iconSize}, content.font);
+    const auto image =
+        LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, iconSize, iconSize, LR_SHARED);
     SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
   }
   CreateChild(dialog, L"STATIC", content.text.c_str(), SS_LEFT | SS_NOPREFIX, MessageId,
@@ -174,7 +176,8 @@ void TWin32Dialogs::Show(TDialogKind kind, const std::wstring& caption, const st
     const HWND owner = Application().Handle();
     const std::vector<HWND> disabled = EnabledWindows(owner);
     for (HWND window : disabled) EnableWindow(window, FALSE);
-    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK);
+    const std::wstring shown = Widen(IsolateQuoted(Narrow(text)));
+    MessageBoxW(owner, shown.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK);
     for (HWND window : disabled) EnableWindow(window, TRUE);
   } else {
     NONCLIENTMETRICSW metrics{};

@@ -2,8 +2,8 @@
 // The Win32 window driven as a user drives it: real keyboard and mouse input through SendInput,
 // read back through the system (window texts, selections, rectangles, colours).
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -291,9 +291,8 @@ class FormTest : public ::testing::Test {
   void Calculate() {
     const std::size_t before = shown_.size();
     Click(form_->Button1->Handle());
-    ASSERT_TRUE(WaitUntil([&] {
-      return shown_.size() > before || !TextOf(form_->Label10->Handle()).empty();
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return shown_.size() > before || !TextOf(form_->Label10->Handle()).empty(); }));
   }
 
   std::vector<std::wstring> Results() const {
@@ -302,8 +301,8 @@ class FormTest : public ::testing::Test {
   }
 
   std::vector<TColor> ResultColours() const {
-    return {form_->Label10->FontColor(), form_->Label25->FontColor(),
-            form_->Label18->FontColor(), form_->Label26->FontColor()};
+    return {form_->Label10->FontColor(), form_->Label25->FontColor(), form_->Label18->FontColor(),
+            form_->Label26->FontColor()};
   }
 
   std::string FocusedName() const {
@@ -312,7 +311,8 @@ class FormTest : public ::testing::Test {
       bool has = false;
       std::visit(
           [&](auto field) {
-            using Control = std::remove_pointer_t<std::remove_reference_t<decltype(form_.get()->*field)>>;
+            using Control =
+                std::remove_pointer_t<std::remove_reference_t<decltype(form_.get()->*field)>>;
             if constexpr (std::is_base_of_v<TWinControl, Control>) {
               has = (form_.get()->*field)->HasFocus(focus);
             }
@@ -361,8 +361,8 @@ TEST_F(FormTest, WindowFrameOwnerAndIcon) {
 // The icon resource is the 32 x 32 picture of 16 colours: its corner is transparent and its
 // red bar is the XPM's red.
 TEST_F(FormTest, IconIsTheXpmPicture) {
-  const auto icon = static_cast<HICON>(
-      LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 32, 32, 0));
+  const auto icon =
+      static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 32, 32, 0));
   ASSERT_NE(icon, nullptr);
   HDC dc = CreateCompatibleDC(nullptr);
   BITMAPINFO info{};
@@ -499,10 +499,20 @@ TEST_F(FormTest, WorkedExamplesByKeyboardAndMouse) {
     std::vector<TColor> colours;
   };
   const TCase cases[] = {
-      {"high-pressure sodium lamp, 2.5 mm2", L"高", L"2", L"100", L"1000",
-       {L"3.49%", L"5.82%", L"0.58%", L"0.97%"}, {clGreen, clRed, clGreen, clGreen}},
-      {"incandescent lamp, 1.5 mm2: aluminium has no data", L"白", L"1", L"50", L"2000",
-       {L"5.68%", L"无数据", L"0.95%", L"无数据"}, {clRed, clWindowText, clGreen, clWindowText}},
+      {"high-pressure sodium lamp, 2.5 mm2",
+       L"高",
+       L"2",
+       L"100",
+       L"1000",
+       {L"3.49%", L"5.82%", L"0.58%", L"0.97%"},
+       {clGreen, clRed, clGreen, clGreen}},
+      {"incandescent lamp, 1.5 mm2: aluminium has no data",
+       L"白",
+       L"1",
+       L"50",
+       L"2000",
+       {L"5.68%", L"无数据", L"0.95%", L"无数据"},
+       {clRed, clWindowText, clGreen, clWindowText}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -552,8 +562,7 @@ TEST_F(FormTest, CalculateStopsAndMessages) {
   using K = TDialogKind;
   const TCase cases[] = {
       {"nothing chosen", -1, -1, nullptr, "100", "1000", K::Information, L"Information", NoChoice},
-      {"no cross-section", 0, -1, nullptr, "100", "1000", K::Information, L"Information",
-       NoChoice},
+      {"no cross-section", 0, -1, nullptr, "100", "1000", K::Information, L"Information", NoChoice},
       {"no luminaire", -1, 1, nullptr, "100", "1000", K::Information, L"Information", NoChoice},
       {"length empty", 0, 1, nullptr, "", "1000", K::Plain, Title, L"线路长度未知！"},
       {"length 12.5", 0, 1, nullptr, "12.5", "1000", K::Plain, Title, L"线路长度未知！"},
@@ -656,8 +665,14 @@ TEST_F(FormTest, CompletionScenario) {
 TEST_F(FormTest, CompletionIgnoresCase) {
   TFormProps props{{10, 10, 300, 200}, "c", {"MS Sans Serif", -11, clWindowText}, clBtnFace};
   TForm form(props);
-  TComboBox* combo = form.CreateComboBox(
-      {"Combo", {10, 10, 120, 22}, "pick", {"MS Sans Serif", -13, clWindowText}, {}, false, false, 0});
+  TComboBox* combo = form.CreateComboBox({"Combo",
+                                          {10, 10, 120, 22},
+                                          "pick",
+                                          {"MS Sans Serif", -13, clWindowText},
+                                          {},
+                                          false,
+                                          false,
+                                          0});
   combo->AddItem("alpha");
   combo->AddItem("Beta");
   combo->AddItem("BETAMAX");
@@ -676,14 +691,14 @@ TEST_F(FormTest, CompletionIgnoresCase) {
 // Tab and Shift+Tab walk the eleven stops, read-only edits included, and wrap; moving in with
 // Tab selects a field's text.
 TEST_F(FormTest, TabOrderWraps) {
-  const std::vector<std::string> order{"Edit1", "Edit2", "ComboBox2", "Edit3", "Edit4",
-                                       "Button1", "Edit6", "Edit7", "Edit5", "Edit8",
-                                       "ComboBox1"};
+  const std::vector<std::string> order{"Edit1", "Edit2",   "ComboBox2", "Edit3",
+                                       "Edit4", "Button1", "Edit6",     "Edit7",
+                                       "Edit5", "Edit8",   "ComboBox1"};
   form_->Edit6->SetText("100");
   for (const std::string& expected : order) {
     Press(VK_TAB);
-    ASSERT_TRUE(WaitUntil([&] { return FocusedName() == expected; })) << "Tab to " << expected
-                                                                       << ", at " << FocusedName();
+    ASSERT_TRUE(WaitUntil([&] { return FocusedName() == expected; }))
+        << "Tab to " << expected << ", at " << FocusedName();
     if (expected == "Edit6") {
       EXPECT_EQ(Selection(form_->Edit6->Handle()), (std::pair<DWORD, DWORD>{0, 3}));
     }
@@ -803,8 +818,9 @@ TEST_F(FormTest, RealDialogs) {
          Choose(form_->ComboBox2, 1);
        },
        pressButton, Title, TDialogCloser::TBy::Escape, L"线路长度未知！", false},
-      {"error box, closed by its OK", [&] { form_->Edit1->SetText("abc"); }, pressButton, Title,
-       TDialogCloser::TBy::Posting, L"'abc' is not a valid floating point value.", true},
+      {"error box, closed by its OK: the field's text in its own direction run",
+       [&] { form_->Edit1->SetText("\u202Eabc"); }, pressButton, Title, TDialogCloser::TBy::Posting,
+       L"'\u2068\u202Eabc\u2069' is not a valid floating point value.", true},
       {"a long text wraps at half the screen", [] {},
        [&] {
          FocusOn(form_->Button1);
@@ -952,8 +968,8 @@ TEST_F(FormTest, LayoutScalesWithTheScreenResolution) {
   if (const char* wanted = std::getenv("VD_TEST_DPI")) {
     EXPECT_EQ(dpi, std::atoi(wanted));
   }
-  HFONT font = CreateFontW(::MulDiv(-11, dpi, 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                           0, 0, 0, 0, L"MS Sans Serif");
+  HFONT font = CreateFontW(::MulDiv(-11, dpi, 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0,
+                           0, 0, 0, L"MS Sans Serif");
   HGDIOBJ old = SelectObject(screen, font);
   SIZE zero{};
   GetTextExtentPoint32W(screen, L"0", 1, &zero);
