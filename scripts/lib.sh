@@ -36,10 +36,10 @@ vd_ensure_locale() {
 }
 
 # vd_wait_for_window <title>: prints the id of the X window with exactly that title once it is
-# mapped, or fails after about ten seconds.
+# mapped, or fails after about thirty seconds (a loaded machine starts a program slowly).
 vd_wait_for_window() {
   local title=$1 id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && {
       echo "$id"
       return 0

@@ -499,20 +499,10 @@ TEST_F(FormTest, WorkedExamplesByKeyboardAndMouse) {
     std::vector<TColor> colours;
   };
   const TCase cases[] = {
-      {"high-pressure sodium lamp, 2.5 mm2",
-       L"高",
-       L"2",
-       L"100",
-       L"1000",
-       {L"3.49%", L"5.82%", L"0.58%", L"0.97%"},
-       {clGreen, clRed, clGreen, clGreen}},
-      {"incandescent lamp, 1.5 mm2: aluminium has no data",
-       L"白",
-       L"1",
-       L"50",
-       L"2000",
-       {L"5.68%", L"无数据", L"0.95%", L"无数据"},
-       {clRed, clWindowText, clGreen, clWindowText}},
+      // clang-format off
+      {"high-pressure sodium lamp, 2.5 mm2", L"高", L"2", L"100", L"1000", {L"3.49%", L"5.82%", L"0.58%", L"0.97%"}, {clGreen, clRed, clGreen, clGreen}},
+      {"incandescent lamp, 1.5 mm2: aluminium has no data", L"白", L"1", L"50", L"2000", {L"5.68%", L"无数据", L"0.95%", L"无数据"}, {clRed, clWindowText, clGreen, clWindowText}},
+      // clang-format on
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
