@@ -17,7 +17,42 @@ std::string Repeated(std::string_view piece, int times) {
   return out;
 }
 
+bool IsContinuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 }  // namespace
+
+std::string ErrorBoxText(std::string_view message) {
+  std::string out(message);
+  if (out.empty()) return out;
+  // The last character's first byte: a character beyond ASCII is above "." whatever it is.
+  std::size_t last = out.size() - 1;
+  while (last > 0 && IsContinuation(out[last])) --last;
+  if (static_cast<unsigned char>(out[last]) > '.') out += '.';
+  return out;
+}
+
+std::string DialogText(std::string_view text) {
+  std::string out;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\r' || ch == '\n') {
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += '\n';
+      column = 0;
+    } else if (ch == '\t') {
+      const std::size_t spaces = 8 - column % 8;
+      out.append(spaces, ' ');
+      column += spaces;
+    } else {
+      out += ch;
+      if (!IsContinuation(ch)) ++column;
+    }
+  }
+  return out;
+}
 
 std::string IsolateQuoted(std::string_view message) {
   const std::size_t close = message.rfind('\'');

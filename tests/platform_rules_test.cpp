@@ -43,6 +43,50 @@ TEST(DecimalSymbolFrom, TheFirstCharacterWhenItCanSeparateAFraction) {
   }
 }
 
+TEST(ErrorBoxText, AFullStopAfterALastCharacterAboveIt) {
+  const struct {
+    std::string message;
+    std::string text;
+  } cases[] = {
+      {"Floating point overflow", "Floating point overflow."},
+      {"", ""},
+      {"x!", "x!"},
+      {"x)", "x)"},
+      {"x,", "x,"},
+      {"x-", "x-"},
+      {"x ", "x "},
+      {"x.", "x."},
+      {"x1", "x1."},
+      {"'a'", "'a'"},
+      {"数据", "数据."},
+      {"a\U0001F4A1", "a\U0001F4A1."},
+      {std::string("a\0", 2), std::string("a\0", 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(ErrorBoxText(c.message), c.text);
+  }
+}
+
+TEST(DialogText, LineBreaksAndTabs) {
+  const struct {
+    const char* tag;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"carriage returns", "  哈哈\r\r数据不足", "  哈哈\n\n数据不足"},
+      {"a pair is one break", "a\r\nb\nc", "a\nb\nc"},
+      {"a tab to the next eighth column", "ab\tc", "ab      c"},
+      {"a tab on a column of eight", "12345678\tc", "12345678        c"},
+      {"columns count characters, not bytes", "数据\tc", "数据      c"},
+      {"a line break starts the columns again", "abc\n\tc", "abc\n        c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(DialogText(c.text), c.shown);
+  }
+}
+
 TEST(IsolateQuoted, TheFieldTextKeepsToItsOwnDirection) {
   using namespace std::string_literals;
   const std::string fsi = "\u2068", pdi = "\u2069";

@@ -9,15 +9,14 @@
 #include <QLocale>
 
 #include "core/failures.h"
+#include "platform/message_text.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/decimal_symbol.h"
 
 namespace vd::platform {
 
 QString ErrorBoxText(const QString& message) {
-  if (message.isEmpty()) return message;
-  const QList<uint> codes = message.toUcs4();
-  return codes.last() > '.' ? message + QLatin1Char('.') : message;
+  return ThroughUtf8(message, &vd::platform::ErrorBoxText);
 }
 
 void SetArithmeticMode() {
@@ -87,8 +86,8 @@ void TApplication::HandleException(const std::exception& failure) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
   const auto* own = dynamic_cast<const Exception*>(&failure);
-  const QString message = own ? ToQString(own->Message()) : QString::fromUtf8(failure.what());
-  dialogs_->Show(TDialogKind::Error, title_, ErrorBoxText(message));
+  const std::string message = ErrorBoxText(own ? own->Message() : std::string(failure.what()));
+  dialogs_->Show(TDialogKind::Error, title_, ToQString(message));
 }
 
 int TApplication::Run() {

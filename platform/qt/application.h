@@ -21,9 +21,7 @@
 
 namespace vd::platform {
 
-// The error box's text: the message with "." appended when it is not empty and its last
-// character is above "." in code, so "!", ")", ",", "-", " " and "." get nothing.
-//   ErrorBoxText("Floating point overflow") == "Floating point overflow."
+// The error box's text, by the rule of platform/message_text.h.
 QString ErrorBoxText(const QString& message);
 
 // Extended precision, rounding to nearest, ties to even; the faults are tested explicitly by

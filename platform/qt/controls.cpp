@@ -61,6 +61,11 @@ QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString ThroughUtf8(const QString& text, std::string (*rule)(std::string_view)) {
+  const QByteArray utf8 = text.toUtf8();
+  return ToQString(rule(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size()))));
+}
+
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setAutoFillBackground(true);

@@ -35,6 +35,8 @@ using TNotifyEvent = std::function<void()>;
 using TWinControl = QWidget;
 
 QString ToQString(std::string_view text);
+// A text rule of platform/message_text.h, which takes and gives UTF-8, applied to a QString.
+QString ThroughUtf8(const QString& text, std::string (*rule)(std::string_view));
 
 class TLabel : public QLabel {
   Q_OBJECT

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/message_text.h"
+#include "platform/qt/controls.h"
 
 namespace vd::platform {
 namespace {
@@ -26,28 +27,11 @@ constexpr QChar PopDirectionalIsolate(0x2069);
 }  // namespace
 
 QString DialogText(const QString& text) {
-  QString lines = text;
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QString out;
-  qsizetype column = 0;
-  for (const QChar ch : lines) {
-    if (ch == QLatin1Char('\t')) {
-      const qsizetype spaces = 8 - column % 8;
-      out += QString(spaces, QLatin1Char(' '));
-      column += spaces;
-    } else {
-      out += ch;
-      column = ch == QLatin1Char('\n') ? 0 : column + 1;
-    }
-  }
-  return out;
+  return ThroughUtf8(text, &vd::platform::DialogText);
 }
 
 QString IsolateQuoted(const QString& message) {
-  const QByteArray utf8 = message.toUtf8();
-  const std::string shown = vd::platform::IsolateQuoted(std::string_view(utf8.data(), utf8.size()));
-  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+  return ThroughUtf8(message, &vd::platform::IsolateQuoted);
 }
 
 QStringList WrapLines(const QString& text, const QFont& font, int width) {

@@ -38,12 +38,8 @@ class TQtDialogs : public IDialogs {
   void Show(TDialogKind kind, const QString& caption, const QString& text) override;
 };
 
-// "  a\r\rb" -> "  a\n\nb"; tabs become spaces up to the next multiple of eight columns.
+// The rules of platform/message_text.h on Qt's texts.
 QString DialogText(const QString& text);
-
-// The text between a message's first character, an apostrophe, and its last apostrophe, set
-// between U+2068 and U+2069; any other message as it stands.
-//   IsolateQuoted("'a' is b") == "'\u2068a\u2069' is b"
 QString IsolateQuoted(const QString& message);
 
 // The lines that text takes at that width: broken at a word boundary, or anywhere inside a word

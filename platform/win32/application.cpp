@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "core/failures.h"
+#include "platform/message_text.h"
 #include "platform/win32/decimal_symbol.h"
 #include "platform/win32/text.h"
 
@@ -22,11 +23,6 @@ bool IsMinimiseRequest(WORD show) {
 }
 
 }  // namespace
-
-std::wstring ErrorBoxText(std::wstring message) {
-  if (!message.empty() && message.back() > L'.') message.push_back(L'.');
-  return message;
-}
 
 void SetArithmeticMode() {
   // The default environment is the x87 control word 0x037F and MXCSR 0x1F80: 64-bit
@@ -49,8 +45,8 @@ TApplication::TApplication(int&, char**) : dialogs_(std::make_unique<TWin32Dialo
   // Zero-size in the middle of the screen, as a window that is shown but never seen.
   handle_ = CreateWindowExW(0, ApplicationClass, L"",
                             WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                            0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
+                            0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 TApplication::~TApplication() {
@@ -66,7 +62,8 @@ TApplication* TApplication::Instance() {
 }
 
 TApplication& Application() {
-  if (instance == nullptr) std::abort();  // a form made outside the application: a programming error
+  if (instance == nullptr)
+    std::abort();  // a form made outside the application: a programming error
   return *instance;
 }
 
@@ -78,12 +75,12 @@ void TApplication::SetTitle(std::string_view title) {
 void TApplication::SetIcon(std::string_view resourceName) {
   const std::wstring name = Widen(resourceName);
   const HINSTANCE module = GetModuleHandleW(nullptr);
-  icon_ = static_cast<HICON>(LoadImageW(module, name.c_str(), IMAGE_ICON,
-                                        GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                                        0));
-  smallIcon_ = static_cast<HICON>(LoadImageW(module, name.c_str(), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON),
-                                             GetSystemMetrics(SM_CYSMICON), 0));
+  icon_ =
+      static_cast<HICON>(LoadImageW(module, name.c_str(), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                    GetSystemMetrics(SM_CYICON), 0));
+  smallIcon_ =
+      static_cast<HICON>(LoadImageW(module, name.c_str(), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                    GetSystemMetrics(SM_CYSMICON), 0));
   SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 }
@@ -105,8 +102,8 @@ void TApplication::HandleException(const std::exception& failure) {
   if (const HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
   ReleaseCapture();
   const auto* own = dynamic_cast<const Exception*>(&failure);
-  const std::wstring message = own != nullptr ? Widen(own->Message()) : Widen(failure.what());
-  dialogs_->Show(TDialogKind::Error, title_, ErrorBoxText(message));
+  const std::string message = ErrorBoxText(own != nullptr ? own->Message() : failure.what());
+  dialogs_->Show(TDialogKind::Error, title_, Widen(message));
 }
 
 int TApplication::Run() {
@@ -114,11 +111,10 @@ int TApplication::Run() {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);
-    const WORD show = (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow
-                                                                     : WORD{SW_SHOWNORMAL};
+    const WORD show =
+        (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : WORD{SW_SHOWNORMAL};
     ShowWindow(handle_, SW_SHOWNOACTIVATE);
-    form->Show(show == SW_SHOWMAXIMIZED || show == SW_MAXIMIZE ? SW_SHOWMAXIMIZED
-                                                                : SW_SHOWNORMAL);
+    form->Show(show == SW_SHOWMAXIMIZED || show == SW_MAXIMIZE ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     if (IsMinimiseRequest(show)) Minimise();
   }
   MSG message{};
@@ -146,8 +142,8 @@ bool TApplication::ProcessMessages() {
 // Tab and Shift+Tab move through a form's tab stops here, before any control sees them.
 void TApplication::Dispatch(MSG& message) {
   Guarded(0, [&] {
-    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
-        GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0) {
       if (TForm* form = TForm::FromHandle(GetAncestor(message.hwnd, GA_ROOT))) {
         form->SelectNext(GetKeyState(VK_SHIFT) >= 0);
         return 0;
@@ -169,8 +165,7 @@ void TApplication::ActivateMainForm() {
   SetActiveWindow(form->Handle());
 }
 
-LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (instance == nullptr || instance->handle_ != window) {
     return DefWindowProcW(window, message, wParam, lParam);
   }

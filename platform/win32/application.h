@@ -24,11 +24,6 @@
 
 namespace vd::platform {
 
-// The error box's text: the message with "." appended when it is not empty and its last
-// character is above "." in code, so "!", ")", ",", "-", " " and "." get nothing.
-//   ErrorBoxText(L"Floating point overflow") == L"Floating point overflow."
-std::wstring ErrorBoxText(std::wstring message);
-
 // Extended precision, rounding to nearest, ties to even; the faults are tested explicitly by
 // the core, so nothing traps.
 void SetArithmeticMode();

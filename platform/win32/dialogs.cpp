@@ -151,21 +151,9 @@ HWND DialogOwner() {
 
 std::wstring DialogText(const std::wstring& text) {
   std::wstring out;
-  std::size_t column = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const wchar_t ch = text[i];
-    if (ch == L'\r' || ch == L'\n') {
-      if (ch == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-      out += L"\r\n";
-      column = 0;
-    } else if (ch == L'\t') {
-      const std::size_t spaces = 8 - column % 8;
-      out.append(spaces, L' ');
-      column += spaces;
-    } else {
-      out += ch;
-      ++column;
-    }
+  for (const wchar_t ch : Widen(DialogText(Narrow(text)))) {
+    if (ch == L'\n') out += L'\r';
+    out += ch;
   }
   return out;
 }

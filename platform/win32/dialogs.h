@@ -32,8 +32,7 @@ class TWin32Dialogs : public IDialogs {
   void Show(TDialogKind kind, const std::wstring& caption, const std::wstring& text) override;
 };
 
-// A lone carriage return or line feed becomes the pair a static control breaks lines at, and a
-// tab the spaces up to the next multiple of eight columns:
+// The rule of platform/message_text.h, each line break the pair a static control breaks at:
 //   DialogText(L"  a\r\rb") == L"  a\r\n\r\nb"      DialogText(L"ab\tc") == L"ab      c"
 std::wstring DialogText(const std::wstring& text);
 
