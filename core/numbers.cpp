@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/numbers.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <string>
+#include <utility>
 
+#include "core/decimal_to_extended.h"
 #include "core/failures.h"
 
 namespace vd {
@@ -61,9 +61,14 @@ std::string_view WithoutLeadingZeros(std::string_view digits) {
   return first == std::string_view::npos ? std::string_view{} : digits.substr(first);
 }
 
-// The text's number as "[-]DIGITSeEXP" with no decimal point, so that strtold needs nothing of
-// the locale (digits, sign and "e" read the same in every locale glibc knows).
-std::optional<std::string> NormalisedDecimal(std::string_view text, std::string_view symbol) {
+struct TDecimal {
+  bool negative;
+  std::string digits;  // whole and fraction digits together
+  std::int64_t exponent;
+};
+
+// The number's parts, or nothing when the text is not a number.
+std::optional<TDecimal> ParseDecimal(std::string_view text, std::string_view symbol) {
   Cursor in(text);
   in.SkipSpaces();
   const bool negative = in.Take('-');
@@ -73,7 +78,7 @@ std::optional<std::string> NormalisedDecimal(std::string_view text, std::string_
   const std::string_view fraction = hasSymbol ? in.TakeDigits() : std::string_view{};
   if (whole.empty() && fraction.empty() && !hasSymbol) return std::nullopt;
 
-  long long exponent = 0;
+  std::int64_t exponent = 0;
   if (in.Take('e') || in.Take('E')) {
     const bool negativeExponent = in.Take('-');
     if (!negativeExponent) in.Take('+');
@@ -85,27 +90,22 @@ std::optional<std::string> NormalisedDecimal(std::string_view text, std::string_
   }
   in.SkipSpaces();
   if (!in.AtEnd()) return std::nullopt;
-
-  std::string mantissa = std::string(whole) + std::string(fraction);
-  const std::string_view significant = WithoutLeadingZeros(mantissa);
-  if (significant.empty()) return std::string(negative ? "-0" : "0");
-  exponent -= static_cast<long long>(fraction.size());
-  std::string normalised(negative ? "-" : "");
-  normalised += significant;
-  normalised += 'e';
-  normalised += std::to_string(exponent);
-  return normalised;
+  std::string digits(whole);
+  digits += fraction;
+  return TDecimal{negative, std::move(digits),
+                  exponent - static_cast<std::int64_t>(fraction.size())};
 }
 
 }  // namespace
 
-long double ReadDecimal(std::string_view text, std::string_view decimalSymbol) {
-  const std::optional<std::string> normalised = NormalisedDecimal(text, decimalSymbol);
-  if (!normalised) throw EConvertError::NotAFloat(text);
-  const long double value = std::strtold(normalised->c_str(), nullptr);
+TExtended ReadDecimal(std::string_view text, std::string_view decimalSymbol) {
+  const std::optional<TDecimal> decimal = ParseDecimal(text, decimalSymbol);
+  if (!decimal) throw EConvertError::NotAFloat(text);
   // Beyond the extended range the text is no number at all; below it, zero or a denormal.
-  if (std::isinf(value)) throw EConvertError::NotAFloat(text);
-  return value;
+  const std::optional<TExtendedBits> bits =
+      NearestExtended(decimal->negative, decimal->digits, decimal->exponent);
+  if (!bits) throw EConvertError::NotAFloat(text);
+  return ExtendedFromBits(*bits);
 }
 
 std::optional<std::int32_t> TryReadInteger(std::string_view text) {
@@ -129,13 +129,6 @@ std::optional<std::int32_t> TryReadInteger(std::string_view text) {
   const std::int64_t value = negative ? -magnitude : magnitude;
   if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(value);
-}
-
-float RoundToSingle(long double value) {
-  // (2 - 2^-24) * 2^127: from here on the nearest single would be infinity.
-  constexpr long double OverflowThreshold = 0x1.ffffffp+127L;
-  if (std::fabs(value) >= OverflowThreshold) throw EOverflow();
-  return static_cast<float>(value);
 }
 
 float ReadSingle(std::string_view text, std::string_view decimalSymbol) {

@@ -7,8 +7,10 @@
 // ReadDecimal accepts: spaces (character 32 only), at most one sign, a mantissa of digits with
 // an optional decimal symbol (digits may be missing on either side, not on both unless the
 // symbol is there), an optional exponent "e"/"E" with at most one sign and a value of 0..4999
-// (no digits means 0), spaces, the end. The value is the long double nearest to the text.
-//   ReadDecimal(" 0.85", ".") == 0.85L   ReadDecimal(".", ".") == 0   ReadDecimal("1e", ".") == 1
+// (no digits means 0), spaces, the end. The value is the TExtended nearest to the text, ties to
+// even, for any number of digits; below the denormals it is zero.
+//   ReadDecimal(" 0.85", ".") is 0.85 to 64 bits   ReadDecimal(".", ".") == 0
+//   ReadDecimal("1e", ".") == 1
 //   ReadDecimal("0,85", ".")  throws EConvertError "'0,85' is not a valid floating point value"
 //   ReadDecimal("1e5000", ".") and ReadDecimal("1e4999", ".") throw (bad exponent, beyond range)
 //
@@ -24,16 +26,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/extended.h"
+
 namespace vd {
 
-long double ReadDecimal(std::string_view text, std::string_view decimalSymbol);
+TExtended ReadDecimal(std::string_view text, std::string_view decimalSymbol);
 
 std::optional<std::int32_t> TryReadInteger(std::string_view text);
 
-// Nearest single, ties to even. A magnitude at or above the halfway point above the largest
-// single, (2 - 2^-24) * 2^127, throws EOverflow; one below the smallest single quietly becomes a
-// denormal or zero.
-float RoundToSingle(long double value);
+// RoundToSingle(TExtended), in core/extended.h: the nearest single, ties to even. A magnitude at
+// or above the halfway point above the largest single, (2 - 2^-24) * 2^127, throws EOverflow; one
+// below the smallest single quietly becomes a denormal or zero.
 
 // A decimal field as a calculation takes it: read, then rounded to single precision. The two
 // roundings are deliberate: "1.00000005960464477539062501" gives 1.0f, not the next single up.

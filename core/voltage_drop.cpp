@@ -1,35 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/voltage_drop.h"
 
-#include <cmath>
-
+#include "core/extended.h"
 #include "core/extended_precision.h"
 #include "core/failures.h"
 #include "core/numbers.h"
 
 namespace vd {
 
-float CalcVoltageDrop(float c, float R, float X, float F, std::int32_t P, float K, std::int32_t L,
-                      float D) {
+namespace {
+
+template <class TExt>
+struct TArithmeticMode {};  // the software type needs nothing of the unit
+
+#ifdef VD_X87_LONG_DOUBLE
+template <>
+struct TArithmeticMode<long double> {
+  TExtendedPrecision guard;
+};
+#endif
+
+}  // namespace
+
+template <class TExt>
+float CalcVoltageDropIn(float c, float R, float X, float F, std::int32_t P, float K, std::int32_t L,
+                        float D) {
   // The faults are tested where they arise, so no trap, NaN or infinity is ever involved.
-  const TExtendedPrecision mode;
-  long double s = static_cast<long double>(c) * c;
-  s = 1.0L - s;
-  if (s < 0) throw EInvalidOp();
-  s = std::sqrt(s);
-  s = s * X;
-  s = s + static_cast<long double>(R) * c;
-  s = s * F;
-  s = s * P;
-  s = s * K;
-  s = s * L;
-  const long double divisor = static_cast<long double>(D) * c;
-  if (divisor == 0) {
-    if (s == 0) throw EInvalidOp();
+  [[maybe_unused]] TArithmeticMode<TExt> mode;
+  const TExt ce(c);
+  TExt s = ce * ce;
+  s = TExt(1) - s;
+  if (s < TExt()) throw EInvalidOp();
+  s = Sqrt(s);
+  s = s * TExt(X);
+  s = s + TExt(R) * ce;
+  s = s * TExt(F);
+  s = s * TExt(P);
+  s = s * TExt(K);
+  s = s * TExt(L);
+  const TExt divisor = TExt(D) * ce;
+  if (divisor == TExt()) {
+    if (s == TExt()) throw EInvalidOp();
     throw EZeroDivide();
   }
   s = s / divisor;
   return RoundToSingle(s);
+}
+
+template float CalcVoltageDropIn<TSoftExtended>(float, float, float, float, std::int32_t, float,
+                                                std::int32_t, float);
+#ifdef VD_X87_LONG_DOUBLE
+template float CalcVoltageDropIn<long double>(float, float, float, float, std::int32_t, float,
+                                              std::int32_t, float);
+#endif
+
+float CalcVoltageDrop(float c, float R, float X, float F, std::int32_t P, float K, std::int32_t L,
+                      float D) {
+  return CalcVoltageDropIn<TExtended>(c, R, X, F, P, K, L, D);
 }
 
 TDropVerdict DropVerdict(float percent) {

@@ -3,10 +3,10 @@
 //
 //   dU% = (sqrt(1 - c^2) * X + R * c) * F * P * K * L / (D * c)
 //
-// evaluated step by step in long double (x87 extended on x86-64) with nothing rounded between
-// steps, and only the result rounded to single precision. The x87 unit runs with its 64-bit
-// significand for the calculation whatever precision the process has set. The arithmetic faults end the
-// calculation as exceptions; no NaN or infinity is ever produced:
+// evaluated step by step in TExtended (core/extended.h: the x87 format on every processor) with
+// nothing rounded between steps, and only the result rounded to single precision. Where the x87
+// unit computes, it runs with its 64-bit significand whatever precision the process has set. The
+// arithmetic faults end the calculation as exceptions; no NaN or infinity is ever produced:
 //   c = 0                      -> EZeroDivide (EInvalidOp when the dividend is 0 too)
 //   |c| > 1                    -> EInvalidOp (square root of a negative number)
 //   result beyond single range -> EOverflow
@@ -29,6 +29,12 @@ inline constexpr float DropLimitPercent = 5.0f;
 
 float CalcVoltageDrop(float c, float R, float X, float F, std::int32_t P, float K, std::int32_t L,
                       float D);
+
+// The same steps in a chosen type, TSoftExtended or (where it is the x87 format) long double, so
+// that the two can be compared; CalcVoltageDrop is CalcVoltageDropIn<TExtended>.
+template <class TExt>
+float CalcVoltageDropIn(float c, float R, float X, float F, std::int32_t P, float K, std::int32_t L,
+                        float D);
 
 enum class TDropVerdict { Accepted, TooHigh };
 

@@ -196,9 +196,12 @@ TEST(VoltageDrops, ExtendedPrecisionWhateverTheProcessSet) {
        {std::uint16_t{0x037F}, std::uint16_t{0x027F}, std::uint16_t{0x0F7F}}) {
     SCOPED_TRACE(testing::Message() << "control word 0x" << std::hex << word);
     SetX87ControlWord(word);  // 0x027F: 53 bits, as Windows sets; 0x0F7F: 64 bits, toward zero
+    // The unit itself, and CalcVoltageDrop whichever type it was built with.
+    const float unit = CalcVoltageDropIn<long double>(1.0f, R, 0.0f, 1.0f, P, 1.0f, 1, 1.0f);
     const float result = CalcVoltageDrop(1.0f, R, 0.0f, 1.0f, P, 1.0f, 1, 1.0f);
     const unsigned short after = X87ControlWord();
     SetX87ControlWord(processWord);
+    EXPECT_EQ(unit, exact);
     EXPECT_EQ(result, exact);
     EXPECT_EQ(after, word);
   }

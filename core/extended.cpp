@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/extended.h"
+
+#include <cstring>
+
+#include "core/failures.h"
+
+namespace vd {
+
+#ifdef VD_X87_LONG_DOUBLE
+// The unit's memory layout, little-endian: the significand, then sign and exponent; the rest of
+// sizeof(long double) is padding.
+long double X87FromBits(TExtendedBits bits) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const std::uint16_t top =
+      static_cast<std::uint16_t>((bits.negative ? 0x8000 : 0) | bits.exponent);
+  std::memcpy(bytes, &bits.significand, 8);
+  std::memcpy(bytes + 8, &top, 2);
+  long double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+TExtendedBits X87Bits(long double value) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof value);
+  TExtendedBits bits;
+  std::uint16_t top = 0;
+  std::memcpy(&bits.significand, bytes, 8);
+  std::memcpy(&top, bytes + 8, 2);
+  bits.negative = (top & 0x8000) != 0;
+  bits.exponent = top & 0x7FFF;
+  return bits;
+}
+
+float RoundToSingle(long double value) {
+  // (2 - 2^-24) * 2^127: from here on the nearest single would be infinity.
+  constexpr long double OverflowThreshold = 0x1.ffffffp+127L;
+  if (std::fabs(value) >= OverflowThreshold) throw EOverflow();
+  return static_cast<float>(value);
+}
+#endif
+
+}  // namespace vd
