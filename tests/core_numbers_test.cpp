@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <optional>
 #include <random>
 #include <string>
@@ -169,6 +170,14 @@ TEST(ReadDecimal, ReachesTheEndsOfTheRange) {
   }
 }
 
+#if defined(VD_X87_LONG_DOUBLE) && defined(__GLIBC__)
+// glibc's strtold, exact for the x87 format, read with "." whatever locale the test runs under.
+long double Strtold(const std::string& text) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return strtold_l(text.c_str(), nullptr, c);
+}
+#endif
+
 // A decimal big number of the test's own, for the exact texts of binary midpoints.
 class TDecimalNumber {
  public:
@@ -260,7 +269,7 @@ TEST(ReadDecimal, TakesMidpointsToEvenAndTheirNeighboursToTheNearerValue) {
       const bool up = nudge > 0 || (nudge == 0 && (c.m & 1) != 0);
       EXPECT_EQ(ReadBits(text), Describe(Encoded(c.m + (up ? 1 : 0), c.e)));
 #if defined(VD_X87_LONG_DOUBLE) && defined(__GLIBC__)
-      EXPECT_EQ(ReadBits(text), Describe(X87Bits(std::strtold(text.c_str(), nullptr))));
+      EXPECT_EQ(ReadBits(text), Describe(X87Bits(Strtold(text))));
 #endif
     }
   }
@@ -279,7 +288,7 @@ TEST(ReadDecimal, AgreesWithGlibcStrtold) {
     const int exponent = static_cast<int>(random() % 10001) - 5000;
     const std::string text = digits + "e" + std::to_string(exponent);
     SCOPED_TRACE(text);
-    const long double reference = std::strtold(text.c_str(), nullptr);
+    const long double reference = Strtold(text);
     if (std::isinf(reference) || std::abs(exponent) > 4999) {
       EXPECT_THROW(ReadDecimal(text, "."), EConvertError);
     } else {
