@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Properties of the readers and the result text, checked against simple references:
 // - ReadDecimal accepts a text exactly when a plain pattern match, the exponent limit and the
-//   extended range allow it, and then gives what glibc's correctly rounded strtold gives;
+//   extended range allow it, and then gives what glibc's correctly rounded strtold gives (the
+//   x87 format: this target is built for x86-64);
 // - TryReadInteger agrees with a pattern match and strtoll;
 // - the value read, rounded to single, is finite, and FormatDropPercent of it reads back within
 //   0.005 of it.
-// The first byte chooses the decimal symbol, "." or ",", so both are explored; the rest is the text.
+// The first byte chooses the decimal symbol, "." or ",", so both are explored; the rest is the
+// text.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include <regex>
 #include <string>
 
+#include "core/extended.h"
 #include "core/failures.h"
 #include "core/format_drop.h"
 #include "core/numbers.h"
@@ -68,14 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (text.find('\0') != std::string::npos) return 0;
 
-  std::optional<long double> value;
+  std::optional<vd::TExtended> value;
   try {
     value = vd::ReadDecimal(text, decimalSymbol);
   } catch (const vd::EConvertError&) {
   }
   const std::optional<long double> expected = ReferenceDecimal(text, symbol);
   if (value.has_value() != expected.has_value()) Fail("ReadDecimal acceptance differs", text);
-  if (value && *value != *expected) Fail("ReadDecimal value differs", text);
+  if (value && vd::ExtendedBitsOf(*value) != vd::X87Bits(*expected)) {
+    Fail("ReadDecimal value differs", text);
+  }
 
   if (vd::TryReadInteger(text) != ReferenceInteger(text)) Fail("TryReadInteger differs", text);
 
@@ -94,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const long double tolerance = 0.005L + std::fabs(single) * 1e-17L;
       if (std::fabs(back - single) > tolerance) Fail("FormatDropPercent strays", text);
     } catch (const vd::EOverflow&) {
-      if (std::fabs(*value) < 0x1.ffffffp+127L) Fail("overflow below the limit", text);
+      if (std::fabs(*expected) < 0x1.ffffffp+127L) Fail("overflow below the limit", text);
     }
   }
   return 0;

@@ -103,8 +103,9 @@ inline TOutcome Software(TOp op, const TOperands& in) {
 
 #ifdef VD_X87_LONG_DOUBLE
 // The caller holds a TExtendedPrecision. The unit's exception flags tell the failures: what the
-// software type throws is what the unit would trap on.
-inline TOutcome Hardware(TOp op, const TOperands& in) {
+// software type throws is what the unit would trap on. A division by zero is meant here.
+__attribute__((no_sanitize("float-divide-by-zero"))) inline TOutcome Hardware(TOp op,
+                                                                              const TOperands& in) {
   if (op == TOp::ToSingle) {
     try {
       return OfSingle(RoundToSingle(X87FromBits(in.a)));
@@ -239,6 +240,13 @@ inline int HardExponent(std::mt19937_64& random) {
     default:
       return ExtendedBias - 70 + static_cast<int>(random() % 140);  // near 1
   }
+}
+
+// Any canonical value: all patterns of sign, exponent and significand alike.
+inline TExtendedBits AnyValue(std::mt19937_64& random) {
+  const std::uint64_t significand = random();
+  const std::uint64_t top = random();
+  return Canonical((top & 1) != 0, static_cast<int>((top >> 1) % 0x7FFF), significand);
 }
 
 inline TExtendedBits HardValue(std::mt19937_64& random) {
