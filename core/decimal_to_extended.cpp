@@ -126,6 +126,23 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
 }
 
+// The short texts of the fields: digits and 5^|scale| both fit 64 bits, so one rounded
+// multiplication or division of the software type is exact to the last bit, and the power of two
+// that is left (far from both ends of the range) changes only the exponent.
+TExtendedBits Nearest(bool negative, std::string_view digits, std::int64_t scale) {
+  std::uint64_t value = 0, power = 1;
+  for (char ch : digits) value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+  for (std::int64_t i = 0; i < (scale < 0 ? -scale : scale); ++i) power *= 5;
+  const auto exact = [](std::uint64_t n) {
+    return TSoftExtended::FromBits(*RoundToExtended(false, {0, n}, 0, false));
+  };
+  TExtendedBits bits =
+      (scale >= 0 ? exact(value) * exact(power) : exact(value) / exact(power)).Bits();
+  bits.exponent = static_cast<std::uint16_t>(bits.exponent + scale);
+  bits.negative = negative;
+  return bits;
+}
+
 }  // namespace
 
 std::optional<TExtendedBits> NearestExtended(bool negative, std::string_view digits,
@@ -151,9 +168,11 @@ std::optional<TExtendedBits> NearestExtended(bool negative, std::string_view dig
   const std::int64_t low = std::max<std::int64_t>(lowerLog2 - 65, -16446);
   const std::int64_t kept = std::min(count, magnitude - std::min<std::int64_t>(low, 0));
   bool sticky = kept < count;
-
-  TBigUnsigned x = FromDigits(digits.substr(0, static_cast<std::size_t>(kept)));
   const std::int64_t scale = magnitude - kept;  // value = x * 10^scale, x * 5^scale * 2^scale
+
+  if (!sticky && count <= 19 && scale >= -27 && scale <= 27)
+    return Nearest(negative, digits, scale);
+  TBigUnsigned x = FromDigits(digits.substr(0, static_cast<std::size_t>(kept)));
   if (scale >= 0) {
     x.MulPow5(scale);
     const int start = std::max(x.BitLength() - 128, 0);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <locale.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <optional>
 #include <random>
 #include <string>
@@ -285,7 +285,9 @@ TEST(ReadDecimal, AgreesWithGlibcStrtold) {
     const std::size_t length = random() % 8 == 0 ? random() % 3000 + 1 : random() % 40 + 1;
     for (std::size_t k = 0; k < length; ++k) digits += static_cast<char>('0' + random() % 10);
     if (random() % 4 == 0) digits.insert(random() % length, std::string(random() % 30, '0'));
-    const int exponent = static_cast<int>(random() % 10001) - 5000;
+    // Exponents near 0 half of the time, for the short texts' own path.
+    const int exponent = random() % 2 == 0 ? static_cast<int>(random() % 10001) - 5000
+                                           : static_cast<int>(random() % 81) - 40;
     const std::string text = digits + "e" + std::to_string(exponent);
     SCOPED_TRACE(text);
     const long double reference = Strtold(text);
