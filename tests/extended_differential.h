@@ -131,9 +131,12 @@ __attribute__((no_sanitize("float-divide-by-zero"))) inline TOutcome Hardware(TO
     case TOp::Div:
       result = a / b;
       break;
-    case TOp::Sqrt:
-      result = std::sqrt(a);
+    case TOp::Sqrt: {  // the unit's own instruction: a C library may test the sign itself
+      long double x = a;
+      __asm__ volatile("fsqrt" : "+t"(x));
+      result = x;
       break;
+    }
     case TOp::FromSingle:
       result = static_cast<long double>(in.single);
       break;
