@@ -4,7 +4,6 @@
 #include "core/extended.h"
 #include "core/extended_precision.h"
 #include "core/failures.h"
-#include "core/numbers.h"
 
 namespace vd {
 

@@ -192,15 +192,22 @@ inline std::string Describe(const TOutcome& out) {
 }
 
 inline std::string Describe(TOp op, const TOperands& in) {
+  // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for " " + std::string.
   std::string out = Name(op);
-  char buffer[64];
+  out += ' ';
   if (op == TOp::FromSingle) {
-    std::snprintf(buffer, sizeof buffer, " %a", static_cast<double>(in.single));
-    return out + buffer;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%a", static_cast<double>(in.single));
+    out += buffer;
+  } else if (op == TOp::FromInt) {
+    out += std::to_string(in.integer);
+  } else {
+    out += Describe(in.a);
+    if (op != TOp::Sqrt && op != TOp::ToSingle) {
+      out += ' ';
+      out += Describe(in.b);
+    }
   }
-  if (op == TOp::FromInt) return out + " " + std::to_string(in.integer);
-  out += " " + Describe(in.a);
-  if (op != TOp::Sqrt && op != TOp::ToSingle) out += " " + Describe(in.b);
   return out;
 }
 
