@@ -370,11 +370,11 @@ class ScheduleFiles : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string Write(const std::string& name, const std::string& text) {
-    std::ofstream(folder_ / name, std::ios::binary) << text;
-    return Utf8Path(folder_ / name);
+    std::ofstream(folder_ / PathFromUtf8(name), std::ios::binary) << text;
+    return Utf8Path(folder_ / PathFromUtf8(name));
   }
   std::string Contents(const std::string& name) {
-    std::ifstream in(folder_ / name, std::ios::binary);
+    std::ifstream in(folder_ / PathFromUtf8(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
   std::vector<std::string> Names() {
