@@ -56,6 +56,22 @@ TCircuitCalculator::TCircuitCalculator(std::string decimalSymbol, bool smallestS
     size.alXValue = ReadSingle(size.alX, decimalSymbol_);
     sizes_.push_back(std::move(size));
   }
+  // A conductor whose R and X are both 0 has no data for the size.
+  const auto inOrder = [this](std::vector<std::size_t>& candidates, float TSize::*R, float TSize::*X) {
+    bool ordered = true;
+    for (std::size_t i = 0; i < sizes_.size(); ++i) {
+      const TSize& size = sizes_[i];
+      if (size.*R == 0 && size.*X == 0) continue;
+      if (!candidates.empty()) {
+        const TSize& before = sizes_[candidates.back()];
+        ordered = ordered && size.*R <= before.*R && size.*X <= before.*X;
+      }
+      candidates.push_back(i);
+    }
+    return ordered;
+  };
+  sizesInOrder_ = inOrder(copperSizes_, &TSize::cuRValue, &TSize::cuXValue) &
+                  inOrder(aluminiumSizes_, &TSize::alRValue, &TSize::alXValue);
 }
 
 int TCircuitCalculator::FindSize(std::string_view name) const {
@@ -131,25 +147,48 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
   if (smallestSizes_) SmallestSizes(in, result);
 }
 
-// Sizes are tried from the smallest up, so the first that is enough is the answer.
+bool TCircuitCalculator::Enough(const TDropInput& row, const TSize& size, TDropCase which) {
+  TDropInput in = row;
+  in.cuR = size.cuRValue;
+  in.cuX = size.cuXValue;
+  in.alR = size.alRValue;
+  in.alX = size.alXValue;
+  try {
+    const std::optional<float> percent = CalcDropCase(in, which);
+    return percent && DropVerdict(*percent) == TDropVerdict::Accepted;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// With 0 < c <= 1 and R and X falling from each size to the next, every step of the formula
+// keeps the sizes in order (the factors have the same sign for all of them, rounding keeps
+// order), and an overflow can only strike the first sizes, whose magnitudes are the largest: the
+// sizes that are enough are the last ones, and a binary search finds the first of them. Else
+// each size is tried from the smallest up.
 void TCircuitCalculator::SmallestSizes(const TDropInput& row, TCircuitResult& result) const {
+  const bool ordered = sizesInOrder_ && row.c > 0 && row.c <= 1;
   for (std::size_t i = 0; i < DropCases.size(); ++i) {
-    result.smallestSize[i] = NoSizeText;
-    for (const TSize& size : sizes_) {
-      TDropInput in = row;
-      in.cuR = size.cuRValue;
-      in.cuX = size.cuXValue;
-      in.alR = size.alRValue;
-      in.alX = size.alXValue;
-      try {
-        const std::optional<float> percent = CalcDropCase(in, DropCases[i]);
-        if (percent && DropVerdict(*percent) == TDropVerdict::Accepted) {
-          result.smallestSize[i] = size.shown;
-          break;
+    const TDropCase which = DropCases[i];
+    const bool copper = which == TDropCase::CuSinglePhase || which == TDropCase::CuThreePhase;
+    const std::vector<std::size_t>& candidates = copper ? copperSizes_ : aluminiumSizes_;
+    const auto enough = [&](std::size_t k) { return Enough(row, sizes_[candidates[k]], which); };
+    std::size_t first = 0;
+    if (ordered) {
+      std::size_t last = candidates.size();
+      while (first < last) {
+        const std::size_t middle = first + (last - first) / 2;
+        if (enough(middle)) {
+          last = middle;
+        } else {
+          first = middle + 1;
         }
-      } catch (const Exception&) {
       }
+    } else {
+      while (first < candidates.size() && !enough(first)) ++first;
     }
+    result.smallestSize[i] =
+        first < candidates.size() ? sizes_[candidates[first]].shown : std::string(NoSizeText);
   }
 }
 

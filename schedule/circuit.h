@@ -80,11 +80,16 @@ class TCircuitCalculator {
 
   int FindSize(std::string_view name) const;
   void SmallestSizes(const TDropInput& row, TCircuitResult& result) const;
+  static bool Enough(const TDropInput& row, const TSize& size, TDropCase which);
 
   std::string decimalSymbol_;
   bool smallestSizes_;
   std::vector<TLuminaire> luminaires_;
   std::vector<TSize> sizes_;
+  // The sizes with data for each conductor, and whether their R and X fall from each to the next.
+  std::vector<std::size_t> copperSizes_;
+  std::vector<std::size_t> aluminiumSizes_;
+  bool sizesInOrder_ = false;
 };
 
 }  // namespace vd::schedule

@@ -56,7 +56,10 @@ bool StandardInputIs(const std::filesystem::path& path) {
 
 TReplacingFile::TReplacingFile(const std::filesystem::path& target) : target_(target) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  const std::string name = "." + Utf8Path(target.filename()) + ".";
+  // Built piece by piece: GCC 12 at -O3 warns falsely of an overlap in "." + std::string.
+  std::string name(1, '.');
+  name += Utf8Path(target.filename());
+  name += '.';
 #ifdef _WIN32
   // Made exclusively, so that no other file of the name is ever written over.
   for (unsigned attempt = 0;; ++attempt) {

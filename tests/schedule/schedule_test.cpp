@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/failures.h"
 #include "core/numbers.h"
 #include "core/tables.h"
+#include "schedule/circuit.h"
 #include "schedule/csv_reader.h"
 #include "schedule/files.h"
 #include "schedule/program.h"
@@ -163,6 +166,53 @@ TEST(ScheduleRows, EachLuminaireSizesOverridesStopsAndFailures) {
     }
     EXPECT_EQ(Joined(Added(run.records[i + 1])), added)
         << cases[i].tag << ": " << cases[i].input;
+  }
+}
+
+// The smallest size by its definition, tried size by size against the core, for circuits of
+// every luminaire, power factors across (0, 1], lengths and loads of both signs and all scales.
+TEST(ScheduleRows, TheSmallestSizeIsTheFirstThatIsEnough) {
+  const TCircuitCalculator calculator(".");
+  std::mt19937 random(7);
+  const char* const factors[] = {"", "1", "0.999", "0.5", "0.01", "1e-20", "-0.5", "1.5", "0"};
+  for (int n = 0; n < 3000; ++n) {
+    const std::string length = std::to_string(static_cast<int>(random() % 2001) - 200);
+    const std::string load = std::to_string(static_cast<std::int32_t>(random()) >> (random() % 31));
+    const TLuminaireType& lamp = LuminaireTypes[random() % LuminaireTypes.size()];
+    const std::string factor = factors[random() % std::size(factors)];
+    TCircuit circuit;
+    circuit.luminaire = lamp.name;
+    circuit.crossSection = "10";
+    circuit.powerFactor = factor;
+    circuit.length = length;
+    circuit.load = load;
+    TCircuitResult result;
+    calculator.Compute(circuit, result);
+    TDropInput in{};
+    in.c = ReadSingle(factor.empty() ? lamp.powerFactor : factor, ".");
+    in.K = ReadSingle(lamp.lossCoefficient, ".");
+    in.L = std::stoi(length);
+    in.P = std::stoi(load);
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      std::string expected(NoSizeText);
+      for (const TConductorSize& size : ConductorSizes) {
+        in.cuR = ReadSingle(size.cuR, ".");
+        in.cuX = ReadSingle(size.cuX, ".");
+        in.alR = ReadSingle(size.alR, ".");
+        in.alX = ReadSingle(size.alX, ".");
+        std::optional<float> percent;
+        try {
+          percent = CalcDropCase(in, DropCases[i]);
+        } catch (const Exception&) {
+        }
+        if (percent && DropVerdict(*percent) == TDropVerdict::Accepted) {
+          expected = size.size;
+          break;
+        }
+      }
+      ASSERT_EQ(result.smallestSize[i], expected)
+          << lamp.name << " c=" << factor << " L=" << length << " P=" << load << " result " << i;
+    }
   }
 }
 
