@@ -70,8 +70,9 @@ TCircuitCalculator::TCircuitCalculator(std::string decimalSymbol, bool smallestS
     }
     return ordered;
   };
-  sizesInOrder_ = inOrder(copperSizes_, &TSize::cuRValue, &TSize::cuXValue) &
-                  inOrder(aluminiumSizes_, &TSize::alRValue, &TSize::alXValue);
+  const bool copperInOrder = inOrder(copperSizes_, &TSize::cuRValue, &TSize::cuXValue);
+  const bool aluminiumInOrder = inOrder(aluminiumSizes_, &TSize::alRValue, &TSize::alXValue);
+  sizesInOrder_ = copperInOrder && aluminiumInOrder;
 }
 
 int TCircuitCalculator::FindSize(std::string_view name) const {
