@@ -111,15 +111,16 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
   const TSize& conductor = sizes_[static_cast<std::size_t>(size)];
   TDropInput in{};
   try {
-    const auto read = ReadDropFields({.powerFactor = OrTable(circuit.powerFactor, lamp.powerFactor),
+    const TFieldTexts& typed = circuit.fields;
+    const auto read = ReadDropFields({.powerFactor = OrTable(typed.powerFactor, lamp.powerFactor),
                                       .lossCoefficient =
-                                          OrTable(circuit.lossCoefficient, lamp.lossCoefficient),
-                                      .cuR = OrTable(circuit.cuR, conductor.cuR),
-                                      .cuX = OrTable(circuit.cuX, conductor.cuX),
-                                      .alR = OrTable(circuit.alR, conductor.alR),
-                                      .alX = OrTable(circuit.alX, conductor.alX),
-                                      .length = circuit.length,
-                                      .load = circuit.load},
+                                          OrTable(typed.lossCoefficient, lamp.lossCoefficient),
+                                      .cuR = OrTable(typed.cuR, conductor.cuR),
+                                      .cuX = OrTable(typed.cuX, conductor.cuX),
+                                      .alR = OrTable(typed.alR, conductor.alR),
+                                      .alX = OrTable(typed.alX, conductor.alX),
+                                      .length = typed.length,
+                                      .load = typed.load},
                                      decimalSymbol_);
     if (const auto* stop = std::get_if<TFieldStop>(&read)) {
       return fail(TCircuitError::Window, std::string(*stop == TFieldStop::LengthNotWhole

@@ -6,10 +6,11 @@
 // its texts ("3.49%", "无数据"). Besides, for each result, the smallest cross-section of the table
 // whose drop, with that size's R and X, stays below the limit.
 //
-//   Compute({.luminaire = "高压钠灯", .crossSection = "2.5", .length = "100", .load = "1000"})
+//   Compute({.luminaire = "高压钠灯", .crossSection = "2.5",
+//            .fields = {.length = "100", .load = "1000"}})
 //       shown {"3.49%", "5.82%", "0.58%", "0.97%"}, verdicts {"ok", "high", "ok", "ok"},
 //       smallest sizes {"2.5", "4.0", "1.5", "2.5"}, no error
-//   Compute({... .length = "12.5" ...})   error "线路长度未知！", nothing shown
+//   Compute({... .length = "12.5" ...}) error "线路长度未知！", nothing shown
 //   Compute({... .powerFactor = "0" ...}) error "Floating point division by zero." (the error
 //       box's text), smallest sizes "none": every size fails
 //   Compute({.luminaire = "", ...})       error "数据不足: luminaire"
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/read_fields.h"
 #include "core/voltage_drop.h"
 
 namespace vd::schedule {
@@ -28,15 +30,8 @@ namespace vd::schedule {
 struct TCircuit {
   std::string_view luminaire;
   std::string_view crossSection;
-  // Empty: the table's value.
-  std::string_view powerFactor;
-  std::string_view lossCoefficient;
-  std::string_view cuR;
-  std::string_view cuX;
-  std::string_view alR;
-  std::string_view alX;
-  std::string_view length;
-  std::string_view load;
+  // As typed; an empty decimal field takes the table's text.
+  TFieldTexts fields;
 };
 
 enum class TCircuitError {

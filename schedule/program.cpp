@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/program.h"
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -53,21 +54,30 @@ constexpr std::string_view Usage =
     "Exit status: 0 when every row was computed, 1 when a row has an error, 2 when\n"
     "the input cannot be read or an option is wrong.\n";
 
-// The options of the one-circuit mode, by the field each one stands for.
-const std::map<std::string_view, std::string_view TCircuit::*, std::less<>>& CircuitOptions() {
-  static const std::map<std::string_view, std::string_view TCircuit::*, std::less<>> options{
-      {"--luminaire", &TCircuit::luminaire},
-      {"--cross-section", &TCircuit::crossSection},
-      {"--power-factor", &TCircuit::powerFactor},
-      {"--loss-coefficient", &TCircuit::lossCoefficient},
-      {"--cu-r", &TCircuit::cuR},
-      {"--cu-x", &TCircuit::cuX},
-      {"--al-r", &TCircuit::alR},
-      {"--al-x", &TCircuit::alX},
-      {"--length", &TCircuit::length},
-      {"--load", &TCircuit::load},
-  };
-  return options;
+// The options of the one-circuit mode: a choice, or a field of the window.
+struct TCircuitOption {
+  std::string_view name;
+  std::string_view TCircuit::*choice;
+  std::string_view TFieldTexts::*field;
+};
+constexpr std::array<TCircuitOption, 10> CircuitOptions{{
+    {"--luminaire", &TCircuit::luminaire, nullptr},
+    {"--cross-section", &TCircuit::crossSection, nullptr},
+    {"--power-factor", nullptr, &TFieldTexts::powerFactor},
+    {"--loss-coefficient", nullptr, &TFieldTexts::lossCoefficient},
+    {"--cu-r", nullptr, &TFieldTexts::cuR},
+    {"--cu-x", nullptr, &TFieldTexts::cuX},
+    {"--al-r", nullptr, &TFieldTexts::alR},
+    {"--al-x", nullptr, &TFieldTexts::alX},
+    {"--length", nullptr, &TFieldTexts::length},
+    {"--load", nullptr, &TFieldTexts::load},
+}};
+
+const TCircuitOption* FindCircuitOption(std::string_view name) {
+  for (const TCircuitOption& option : CircuitOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
 }
 
 struct TArguments {
@@ -119,7 +129,7 @@ TArguments Parse(const std::vector<std::string>& args) {
       value = arg.substr(2);
     }
     const bool known = name == "-o" || name == "--output" || name == "--decimal-symbol" ||
-                       name == "--delimiter" || CircuitOptions().contains(name);
+                       name == "--delimiter" || FindCircuitOption(name) != nullptr;
     if (!known) throw TBadOption("unknown option " + name);
     if (!value) {
       if (i + 1 == args.size()) throw TBadOption("option " + name + " needs a value");
@@ -135,7 +145,7 @@ TArguments Parse(const std::vector<std::string>& args) {
       }
       parsed.delimiter = (*value)[0];
     } else {
-      parsed.circuit[CircuitOptions().find(name)->first] = *value;
+      parsed.circuit[FindCircuitOption(name)->name] = *value;
     }
   }
   return parsed;
@@ -153,7 +163,12 @@ void CheckDecimalSymbol(const std::string& symbol) {
 int OneCircuit(const TArguments& arguments, const std::string& decimalSymbol, TConsole& console) {
   TCircuit circuit;
   for (const auto& [name, value] : arguments.circuit) {
-    circuit.*(CircuitOptions().find(name)->second) = value;
+    const TCircuitOption& option = *FindCircuitOption(name);
+    if (option.choice != nullptr) {
+      circuit.*option.choice = value;
+    } else {
+      circuit.fields.*option.field = value;
+    }
   }
   const TCircuitCalculator calculator(decimalSymbol);
   TCircuitResult result;

@@ -92,14 +92,14 @@ TCircuit CircuitOf(const THeader& header, const std::vector<std::string>& fields
   };
   return TCircuit{.luminaire = text(TColumn::Luminaire),
                   .crossSection = text(TColumn::CrossSection),
-                  .powerFactor = text(TColumn::PowerFactor),
-                  .lossCoefficient = text(TColumn::LossCoefficient),
-                  .cuR = text(TColumn::CuR),
-                  .cuX = text(TColumn::CuX),
-                  .alR = text(TColumn::AlR),
-                  .alX = text(TColumn::AlX),
-                  .length = text(TColumn::Length),
-                  .load = text(TColumn::Load)};
+                  .fields = {.powerFactor = text(TColumn::PowerFactor),
+                             .lossCoefficient = text(TColumn::LossCoefficient),
+                             .cuR = text(TColumn::CuR),
+                             .cuX = text(TColumn::CuX),
+                             .alR = text(TColumn::AlR),
+                             .alX = text(TColumn::AlX),
+                             .length = text(TColumn::Length),
+                             .load = text(TColumn::Load)}};
 }
 
 }  // namespace

@@ -183,9 +183,9 @@ TEST(ScheduleRows, TheSmallestSizeIsTheFirstThatIsEnough) {
     TCircuit circuit;
     circuit.luminaire = lamp.name;
     circuit.crossSection = "10";
-    circuit.powerFactor = factor;
-    circuit.length = length;
-    circuit.load = load;
+    circuit.fields.powerFactor = factor;
+    circuit.fields.length = length;
+    circuit.fields.load = load;
     TCircuitResult result;
     calculator.Compute(circuit, result);
     TDropInput in{};
