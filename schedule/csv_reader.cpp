@@ -105,7 +105,15 @@ bool TCsvReader::Next(TCsvRecord& record) {
       ch = Get();
     }
     ++count;
-    if (ch == delimiter_) continue;
+    if (ch == delimiter_) {
+      // Each field costs memory of its own, so a delimiter counts towards the limit too: past
+      // it, the last field is used again.
+      if (++bytes > TCsvReader::MaxRecordBytes) {
+        record.problem = TCsvProblem::TooLong;
+        --count;
+      }
+      continue;
+    }
     if (ch != EndOfStream) lineBreak(ch);
     break;
   }

@@ -488,16 +488,29 @@ TEST(CsvReader, RecordsWithTheirLinesAndProblems) {
 }
 
 TEST(CsvReader, AnOverlongRowIsCutAndTheNextOneRead) {
-  std::string text = "\"" + std::string(TCsvReader::MaxRecordBytes + 10, 'x') + "\nx\",1\nnext,2\n";
-  std::istringstream in(text);
-  TCsvReader reader(in, ',');
-  TCsvRecord record;
-  ASSERT_TRUE(reader.Next(record));
-  EXPECT_EQ(record.problem, TCsvProblem::TooLong);
-  EXPECT_LE(record.fields[0].size(), TCsvReader::MaxRecordBytes);
-  ASSERT_TRUE(reader.Next(record));
-  EXPECT_EQ(record.fields, (std::vector<std::string>{"next", "2"}));
-  EXPECT_EQ(record.line, 3);
+  const std::size_t beyond = TCsvReader::MaxRecordBytes + 10;
+  const struct {
+    const char* tag;
+    std::string text;
+  } cases[] = {
+      {"one long quoted field", "\"" + std::string(beyond, 'x') + "\nx\",1\nnext,2\n"},
+      {"a great many empty fields", std::string(beyond, ',') + "\n\nnext,2\n"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    TCsvReader reader(in, ',');
+    TCsvRecord record;
+    ASSERT_TRUE(reader.Next(record)) << c.tag;
+    EXPECT_EQ(record.problem, TCsvProblem::TooLong) << c.tag;
+    EXPECT_LE(record.fields.size(), TCsvReader::MaxRecordBytes + 1) << c.tag;
+    EXPECT_LE(record.fields[0].size(), TCsvReader::MaxRecordBytes) << c.tag;
+    ASSERT_TRUE(reader.Next(record)) << c.tag;
+    if (record.IsBlank()) {
+      ASSERT_TRUE(reader.Next(record)) << c.tag;
+    }
+    EXPECT_EQ(record.fields, (std::vector<std::string>{"next", "2"})) << c.tag;
+    EXPECT_EQ(record.line, 3) << c.tag;
+  }
 }
 
 }  // namespace
