@@ -17,7 +17,7 @@ TCsvReader::TCsvReader(std::istream& in, char delimiter)
 bool TCsvReader::Fill() {
   if (!in_) return false;
   in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  if (in_.bad()) throw std::ios_base::failure("read error");
+  if (in_.bad()) throw TStreamError("cannot read the input");
   at_ = 0;
   end_ = static_cast<std::size_t>(in_.gcount());
   return end_ > 0;

@@ -19,10 +19,17 @@
 
 #include <cstddef>
 #include <istream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace vd::schedule {
+
+// A stream that reports an error while it is read or written.
+class TStreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 enum class TCsvProblem { None, UnclosedQuote, TextAfterQuote, InvalidUtf8, TooLong };
 
@@ -43,7 +50,7 @@ class TCsvReader {
   TCsvReader(std::istream& in, char delimiter);
 
   // The next record into `record` (its buffers are reused); false at the end of the stream.
-  // Throws std::ios_base::failure when the stream reports a read error.
+  // Throws TStreamError when the stream reports a read error.
   bool Next(TCsvRecord& record);
 
  private:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/csv_writer.h"
 
+#include "schedule/csv_reader.h"
+
 namespace vd::schedule {
 namespace {
 
@@ -52,7 +54,7 @@ void TCsvWriter::Flush() {
     buffer_.clear();
   }
   out_.flush();
-  if (!out_) throw std::ios_base::failure("write error");
+  if (!out_) throw TStreamError("cannot write the output");
 }
 
 }  // namespace vd::schedule

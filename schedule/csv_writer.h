@@ -22,7 +22,7 @@ class TCsvWriter {
   void Raw(std::string_view bytes);
   void Field(std::string_view text);
   void EndRecord();
-  // Throws std::ios_base::failure when the stream cannot take the output.
+  // Throws TStreamError when the stream cannot take the output.
   void Flush();
 
  private:

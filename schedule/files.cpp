@@ -72,13 +72,13 @@ TReplacingFile::TReplacingFile(const std::filesystem::path& target) : target_(ta
       break;
     }
     if (errno != EEXIST || attempt > 1000) {
-      throw TFileError(Describe(temporary_, "cannot create", errno));
+      throw TFileError(Describe(target, "cannot write", errno));
     }
   }
 #else
   std::string pattern = Utf8Path(folder / PathFromUtf8(name + "XXXXXX"));
   const int fd = mkstemp(pattern.data());
-  if (fd < 0) throw TFileError(Describe(PathFromUtf8(pattern), "cannot create", errno));
+  if (fd < 0) throw TFileError(Describe(target, "cannot write", errno));
   temporary_ = PathFromUtf8(pattern);
   struct stat old {};
   mode_t mode;

@@ -2,6 +2,8 @@
 #include "schedule/program.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -10,6 +12,7 @@
 
 #include "platform/decimal_symbol.h"
 #include "schedule/circuit.h"
+#include "schedule/csv_reader.h"
 #include "schedule/csv_writer.h"
 #include "schedule/files.h"
 #include "schedule/schedule.h"
@@ -210,7 +213,7 @@ int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TCon
   if (!fromStandardInput) {
     file.open(PathFromUtf8(inputName), std::ios::binary);
     if (!file) {
-      console.err << Name << ": cannot read " << inputName << '\n';
+      console.err << Name << ": cannot read " << inputName << ": " << std::strerror(errno) << '\n';
       return ExitUnusable;
     }
   }
@@ -274,7 +277,7 @@ int RunProgram(const std::vector<std::string>& args, TConsole& console) {
     console.err << Name << ": " << failure.what() << '\n';
   } catch (const TFileError& failure) {
     console.err << Name << ": " << failure.what() << '\n';
-  } catch (const std::ios_base::failure& failure) {
+  } catch (const TStreamError& failure) {
     console.err << Name << ": " << failure.what() << '\n';
   }
   return ExitUnusable;
