@@ -143,7 +143,8 @@ TArguments Parse(const std::vector<std::string>& args) {
     } else if (name == "--decimal-symbol") {
       parsed.decimalSymbol = *value;
     } else if (name == "--delimiter") {
-      if (value->size() != 1 || *value == "\"" || *value == "\r" || *value == "\n") {
+      if (value->size() != 1 || static_cast<unsigned char>((*value)[0]) >= 0x80 ||
+          *value == "\"" || *value == "\r" || *value == "\n") {
         throw TBadOption("--delimiter takes one ASCII character other than a quote or a line break");
       }
       parsed.delimiter = (*value)[0];

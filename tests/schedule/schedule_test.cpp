@@ -381,6 +381,7 @@ TEST(ScheduleProgram, OptionsAndTheirExitStatus) {
       {"an option without its value", {"-", "-o"}, ExitUnusable, "option -o needs a value"},
       {"a delimiter of two characters", {"--delimiter", ";;", "-"}, ExitUnusable, "--delimiter"},
       {"a quote as delimiter", {"--delimiter=\"", "-"}, ExitUnusable, "--delimiter"},
+      {"a byte beyond ASCII as delimiter", {"--delimiter=\xA7", "-"}, ExitUnusable, "--delimiter"},
       {"a digit as decimal symbol", {"--decimal-symbol", "5", "-"}, ExitUnusable,
        "--decimal-symbol"},
       {"two characters as decimal symbol", {"--decimal-symbol", ",.", "-"}, ExitUnusable,
