@@ -11,7 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "A desktop calculator for electricians and lighting designers: the voltage\n\
 drop, in percent, of a lighting or socket circuit run in conduit, for a copper\n\
 and an aluminium conductor side by side, on a single-phase and a three-phase\n\
-four-wire line.")
+four-wire line. The command voltage-drop-schedule computes a whole circuit\n\
+schedule from CSV the same way, with the smallest cross-section that is enough.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

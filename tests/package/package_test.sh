@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a user gets it: its file list holds the program, the desktop entry, both
-# icons under the entry's icon name and the AppStream metadata; unpacked into a scratch root, its
-# own copy of the program starts and opens the window, which is then closed. lintian finds no
-# error or warning in it, nor, at its most pedantic, any missing hardening; the program's ELF
-# headers show it position-independent, with full RELRO and the stack protector.
+# icons under the entry's icon name and the AppStream metadata, and the schedule program with its
+# manual page; unpacked into a scratch root, its own copy of the program starts and opens the
+# window, which is then closed, and the schedule program, which links no GUI library, computes a
+# circuit. lintian finds no error or warning in it, nor, at its most pedantic, any missing
+# hardening; both programs' ELF headers show them position-independent, with full RELRO and the
+# stack protector.
 set -euo pipefail
 lib=$(realpath "$(dirname "$0")/../../scripts/lib.sh")
 deb=$(realpath "$1")
@@ -38,14 +40,27 @@ icon_name=$(sed -n 's/^Icon=//p' "$root$entry")
 check "the entry's Exec=$exec_name is /usr/bin/$exec_name" test -x "$root/usr/bin/$exec_name"
 check "the entry's Icon=$icon_name is the icons' name $id" [ "$icon_name" = "$id" ]
 
-program=$root/usr/bin/$exec_name
-dynamic=$(readelf -dW "$program")
-symbols=$(readelf --dyn-syms -W "$program")
-check "the program is position-independent" grep -q 'FLAGS_1.*PIE' <<<"$dynamic"
-check "the program has full RELRO" \
-  bash -c 'readelf -lW "$1" | grep -q GNU_RELRO && grep -qE "BIND_NOW|FLAGS.* NOW" <<<"$2"' \
-  _ "$program" "$dynamic"
-check "the program has the stack protector" grep -q __stack_chk_fail <<<"$symbols"
+schedule=/usr/bin/voltage-drop-schedule
+check "$schedule in the package" grep -qx "$schedule" <<<"$files"
+check "its manual page in the package" \
+  grep -qx /usr/share/man/man1/voltage-drop-schedule.1.gz <<<"$files"
+for program in "$root/usr/bin/$exec_name" "$root$schedule"; do
+  name=$(basename "$program")
+  dynamic=$(readelf -dW "$program")
+  symbols=$(readelf --dyn-syms -W "$program")
+  check "$name is position-independent" grep -q 'FLAGS_1.*PIE' <<<"$dynamic"
+  check "$name has full RELRO" \
+    bash -c 'readelf -lW "$1" | grep -q GNU_RELRO && grep -qE "BIND_NOW|FLAGS.* NOW" <<<"$2"' \
+    _ "$program" "$dynamic"
+  check "$name has the stack protector" grep -q __stack_chk_fail <<<"$symbols"
+done
+needed=$(readelf -dW "$root$schedule" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+check "voltage-drop-schedule links no GUI library: $needed" \
+  bash -c '! grep -qiE "qt|xcb|x11|gl|wayland" <<<"$1"' _ "$needed"
+one=$("$root$schedule" --luminaire 高压钠灯 --cross-section 2.5 --length 100 --load 1000 |
+  sed -n 2p | tr -d '\r')
+check "the unpacked voltage-drop-schedule computes a circuit: $one" \
+  [ "$one" = "3.49%,5.82%,0.58%,0.97%,ok,high,ok,ok,2.5,4.0,1.5,2.5," ]
 # _FORTIFY_SOURCE leaves no mark when no call it guards is made (the program's memcpy calls come
 # from std::string, whose sizes are known only at run time); lintian's hardening-no-fortify-functions
 # above is what catches a guarded function called unguarded.

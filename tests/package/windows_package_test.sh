@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Windows packages as a user gets them: the .zip holds the program, its licence and its
-# README; the .msi's tables hold the program file, the Start-menu shortcut "电压降计算" with its
-# icon, and the product's name and version; installed under Wine into a throw-away prefix, it
-# puts the program in the user's profile and the shortcut in the Start menu, and uninstalling
-# leaves neither behind.
+# The Windows packages as a user gets them: the .zip holds the program, the schedule program (a
+# console program), its licence and its README; the .msi's tables hold both program files, the
+# Start-menu shortcut "电压降计算" with its icon, and the product's name and version; installed
+# under Wine into a throw-away prefix, it puts both programs in the user's profile (the schedule
+# program computes a circuit there) and the shortcut in the Start menu, and uninstalling leaves
+# none of them behind.
 #   tests/package/windows_package_test.sh <zip> <msi> <version>
 set -euo pipefail
 zip=$1 msi=$(realpath "$2") version=$3
@@ -18,11 +19,16 @@ row() {  # row <table> <pattern>: a row of the table matches the tab-separated p
 }
 
 listing=$(unzip -Z1 "$zip")
-for f in voltage-drop.exe LICENSE.txt README.txt; do
+for f in voltage-drop.exe voltage-drop-schedule.exe LICENSE.txt README.txt; do
   check "$f in the zip" grep -qx "$f" <<<"$listing"
 done
 
 check "the program file" row File '^Program\tProgram\tvoltage-drop.exe\t'
+check "the schedule program's file" row File '^Schedule\tProgram\tvoltage-drop-schedule.exe\t'
+subsystem=$(unzip -p "$zip" voltage-drop-schedule.exe >"${TMPDIR:-/tmp}/vd-schedule.$$.exe" &&
+  x86_64-w64-mingw32-objdump -p "${TMPDIR:-/tmp}/vd-schedule.$$.exe" | grep '^Subsystem')
+rm -f "${TMPDIR:-/tmp}/vd-schedule.$$.exe"
+check "the schedule program is a console program: $subsystem" grep -q 'Windows CUI' <<<"$subsystem"
 check "the Start-menu shortcut" \
   row Shortcut '^MenuShortcut\tProgramMenuFolder\t电压降计算\tMenuShortcut\t\[INSTALLDIR\]voltage-drop.exe\t'
 check "the shortcut's icon" row Shortcut '\tvoltage-drop.ico\t'
@@ -48,10 +54,17 @@ product() { wine uninstaller --list 2>/dev/null | tr -d '\r' | cut -d'|' -f1 | g
 wine msiexec /i "$(winepath -w "$msi")" /qn
 check "installed: the program in the user's profile" test -f "$program"
 check "installed: the Start-menu shortcut" test -f "$shortcut"
+schedule="$(dirname "$program")/voltage-drop-schedule.exe"
+check "installed: the schedule program beside it" test -f "$schedule"
+one=$(wine "$schedule" --luminaire 高压钠灯 --cross-section 2.5 --length 100 --load 1000 2>/dev/null |
+  sed -n 2p | tr -d '\r')
+check "installed: the schedule program computes a circuit: $one" \
+  [ "$one" = "3.49%,5.82%,0.58%,0.97%,ok,high,ok,ok,2.5,4.0,1.5,2.5," ]
 code=$(product || true)
 check "installed: an entry in the installed programs" test -n "$code"
 [ -n "$code" ] && wine msiexec /x "$code" /qn
 check "uninstalled: no program" test ! -e "$program"
+check "uninstalled: no schedule program" test ! -e "$schedule"
 check "uninstalled: no shortcut" test ! -e "$shortcut"
 check "uninstalled: no entry" test -z "$(product || true)"
 

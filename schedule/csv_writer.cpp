@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "schedule/csv_writer.h"
+
+#include "schedule/csv_reader.h"
+
+namespace vd::schedule {
+namespace {
+
+constexpr std::size_t FlushBytes = 1 << 16;
+
+}  // namespace
+
+TCsvWriter::TCsvWriter(std::ostream& out, char delimiter) : out_(out), delimiter_(delimiter) {
+  buffer_.reserve(FlushBytes + 4096);
+}
+
+// What could not be written by then is lost either way; Flush() is where a caller learns of it.
+TCsvWriter::~TCsvWriter() {
+  try {
+    Flush();
+  } catch (...) {
+  }
+}
+
+void TCsvWriter::Raw(std::string_view bytes) {
+  buffer_ += bytes;
+}
+
+void TCsvWriter::Field(std::string_view text) {
+  if (!first_) buffer_ += delimiter_;
+  first_ = false;
+  const char special[] = {delimiter_, '"', '\r', '\n'};
+  if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+    buffer_ += text;
+    return;
+  }
+  buffer_ += '"';
+  for (char ch : text) {
+    if (ch == '"') buffer_ += '"';
+    buffer_ += ch;
+  }
+  buffer_ += '"';
+}
+
+void TCsvWriter::EndRecord() {
+  buffer_ += "\r\n";
+  first_ = true;
+  if (buffer_.size() >= FlushBytes) Flush();
+}
+
+void TCsvWriter::Flush() {
+  if (!buffer_.empty()) {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+  out_.flush();
+  if (!out_) throw TStreamError("cannot write the output");
+}
+
+}  // namespace vd::schedule

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The installed form of the schedule program on a small file: its output and standard error
+# byte for byte, to standard output and to a file; the same file under a comma locale with ';'
+# between fields; one circuit by options; the exit status of each. Under Wine for the Windows
+# build (the emulator comes after the program).
+#   tests/schedule/program_test.sh <this folder> <program> [emulator...]
+set -uo pipefail
+here=$1 program=$2
+shift 2
+run=("$@" "$program")
+failed=0 passed=0
+check() {  # check <what> <command...>
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
+}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Wine passes the folder as a Windows path; the program is given names relative to it.
+cp "$here"/small.csv "$here"/small-semicolon.csv "$scratch/"
+cd "$scratch"
+native() {  # the program's text with CRLF ends as the platform's console gives them
+  tr -d '\r'
+}
+
+LC_ALL=C.UTF-8 "${run[@]}" small.csv >out.csv 2>err.txt
+status=$?
+check "exit status 1 for a row with an error (got $status)" [ "$status" -eq 1 ]
+check "the schedule's output" cmp -s out.csv "$here/small.expected.csv"
+check "the row's error on standard error, and nothing more" \
+  [ "$(native <err.txt)" = "line 4: 线路长度未知！" ]
+
+LC_ALL=C.UTF-8 "${run[@]}" small.csv -o written.csv 2>/dev/null
+check "-o writes the same" cmp -s written.csv "$here/small.expected.csv"
+check "-o leaves no other file" [ "$(ls -A | sort | tr '\n' ' ')" = \
+  "err.txt out.csv small-semicolon.csv small.csv written.csv " ]
+
+LC_ALL=de_DE.UTF-8 "${run[@]}" --delimiter ';' small-semicolon.csv >comma.csv 2>/dev/null
+check "a comma locale: its decimal symbol read and written" \
+  cmp -s comma.csv "$here/small-comma.expected.csv"
+
+one=$(LC_ALL=C.UTF-8 "${run[@]}" --luminaire 高压钠灯 --cross-section 2.5 --length 100 \
+  --load 1000 | native)
+check "one circuit: $one" [ "$one" = "$(printf '%s\n' \
+  cu_1ph,al_1ph,cu_3ph,al_3ph,cu_1ph_verdict,al_1ph_verdict,cu_3ph_verdict,al_3ph_verdict,cu_min_size_1ph,al_min_size_1ph,cu_min_size_3ph,al_min_size_3ph,error \
+  3.49%,5.82%,0.58%,0.97%,ok,high,ok,ok,2.5,4.0,1.5,2.5,)" ]
+
+"${run[@]}" --no-such-option >/dev/null 2>&1
+status=$?
+check "exit status 2 for a bad option (got $status)" [ "$status" -eq 2 ]
+"${run[@]}" small.csv -o small.csv >/dev/null 2>&1
+status=$?
+check "exit status 2 for writing over the input (got $status)" [ "$status" -eq 2 ]
+check "the input untouched" cmp -s small.csv "$here/small.csv"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
