@@ -11,7 +11,8 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
-#include "platform/qt/application.h"
+#include "platform/completion.h"
+#include "platform/guard.h"
 
 namespace vd::platform {
 namespace {
@@ -59,11 +60,6 @@ void PrepareLineEdit(QLineEdit* edit) {
 
 QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString ThroughUtf8(const QString& text, std::string (*rule)(std::string_view)) {
-  const QByteArray utf8 = text.toUtf8();
-  return ToQString(rule(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size()))));
 }
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
@@ -142,7 +138,7 @@ void TEdit::TextChanged() {
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  setMaxVisibleItems(8);
+  setMaxVisibleItems(DroppedRows);
   setCompleter(nullptr);  // its inline completion would not move the selected position
   // Qt selects an item matching the text when the focus leaves; the position stays where the
   // user's typing left it instead.
@@ -212,15 +208,13 @@ void TComboBox::DeselectKeepingText() {
 
 void TComboBox::TextEdited(const QString& text) {
   edited_ = true;
-  int found = -1;
-  if (completing_ && !text.isEmpty()) {
-    for (int i = 0; i < count(); ++i) {
-      if (itemText(i).startsWith(text, Qt::CaseInsensitive)) {
-        found = i;
-        break;
-      }
-    }
-  }
+  const int found =
+      completing_ ? CompletedItem(
+                        count(), [this](int i) { return itemText(i); }, text,
+                        [](const QString& item, const QString& typed) {
+                          return item.startsWith(typed, Qt::CaseInsensitive);
+                        })
+                  : -1;
   {
     const QSignalBlocker block(this);
     if (found >= 0) {

@@ -1,20 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The standard controls as the window uses them, over Qt widgets. Texts cross this boundary as
-// UTF-8 std::string; events are plain callbacks that run inside RunGuarded.
-//
-// TLabel: one line, opaque in its parent's background, sized to its text and font with its
-//   left edge kept; an empty label is one space wide. A caption names the control it describes
-//   with SetFocusControl, which is how a screen reader learns the control's name.
-// TEdit: single line; Tab into it selects all; read-only refuses typing but takes the focus;
-//   OnChange fires once for every real change of the text, typed or set, before SetText returns,
-//   and not when set to the text it holds; Enter does nothing.
-// TComboBox: editable, items in insertion order, at most 8 rows dropped, typed text never
-//   becomes an item. Typing completes to the first item the text begins (case-insensitive),
-//   selects it and highlights the completed tail; Backspace and Delete leave position -1.
-//   OnChange fires on every change of the selected item and every edit of the text, after the
-//   position is updated.
-// TButton: mouse, Enter or Space clicks; Left/Up and Right/Down move the focus along the tab
-//   order; never a default or cancel button.
+// The controls of platform/controls.h over Qt widgets: a caption's screen-reader link is the
+// label's buddy, and the combo box's own completer is replaced by the shared completion rule.
 #pragma once
 
 #include <functional>
@@ -35,8 +21,6 @@ using TNotifyEvent = std::function<void()>;
 using TWinControl = QWidget;
 
 QString ToQString(std::string_view text);
-// A text rule of platform/message_text.h, which takes and gives UTF-8, applied to a QString.
-QString ThroughUtf8(const QString& text, std::string (*rule)(std::string_view));
 
 class TLabel : public QLabel {
   Q_OBJECT
@@ -119,6 +103,7 @@ class TButton : public QPushButton {
   explicit TButton(QWidget* parent);
 
   std::string Caption() const { return text().toStdString(); }
+  void SetCaption(std::string_view caption) { setText(ToQString(caption)); }
   void SetFontColor(TColor colour);
 
   TNotifyEvent OnClick;

@@ -15,7 +15,6 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "platform/message_text.h"
 #include "platform/qt/controls.h"
 
 namespace vd::platform {
@@ -25,14 +24,6 @@ constexpr QChar FirstStrongIsolate(0x2068);
 constexpr QChar PopDirectionalIsolate(0x2069);
 
 }  // namespace
-
-QString DialogText(const QString& text) {
-  return ThroughUtf8(text, &vd::platform::DialogText);
-}
-
-QString IsolateQuoted(const QString& message) {
-  return ThroughUtf8(message, &vd::platform::IsolateQuoted);
-}
 
 QStringList WrapLines(const QString& text, const QFont& font, int width) {
   QStringList lines;
@@ -82,8 +73,7 @@ TMessageDialog::TMessageDialog(TDialogKind kind, const QString& caption, const Q
   auto* message = new QLabel;
   message->setObjectName(QStringLiteral("message"));
   message->setTextFormat(Qt::PlainText);
-  const QString shown = DialogText(kind == TDialogKind::Error ? IsolateQuoted(text) : text);
-  message->setText(WrapLines(shown, message->font(), available.width() / 2).join('\n'));
+  message->setText(WrapLines(text, message->font(), available.width() / 2).join('\n'));
   // A message taller than most of the screen scrolls, so that the box and its button stay on it.
   const int tallest = available.height() * 2 / 3;
   if (message->sizeHint().height() > tallest) {
@@ -135,9 +125,13 @@ void TMessageDialog::Centre(const QMargins& frame) {
   move(placed_);
 }
 
-void TQtDialogs::Show(TDialogKind kind, const QString& caption, const QString& text) {
-  TMessageDialog dialog(kind, caption, text);
+void TQtDialogs::Show(TDialogKind kind, std::string_view caption, std::string_view text) {
+  TMessageDialog dialog(kind, ToQString(caption), ToQString(ShownText(kind, text)));
   dialog.exec();
+}
+
+std::unique_ptr<IDialogs> NativeDialogs() {
+  return std::make_unique<TQtDialogs>();
 }
 
 }  // namespace vd::platform

@@ -3,46 +3,42 @@
 #pragma once
 
 #include <memory>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include <QScrollArea>
 
+#include "platform/form_front.h"
 #include "platform/layout.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/frame.h"
-#include "platform/scaling.h"
 
 namespace vd::platform {
 
-class TForm : public QScrollArea {
+class TForm : public QScrollArea, public TFormFront<TForm, QWidget*> {
   Q_OBJECT
 
  public:
   explicit TForm(const TFormProps& props);
 
   QWidget* Client() const { return client_; }
-  const TScale& Scale() const { return scale_; }
-
-  TLabel* CreateLabel(const TControlProps& props);
-  TEdit* CreateEdit(const TControlProps& props);
-  TComboBox* CreateComboBox(const TControlProps& props);
-  TButton* CreateButton(const TControlProps& props);
-
-  // Chains the tab stops by their tab order and gives the first one the focus.
-  void ApplyTabOrder();
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Place(QWidget* control, const TControlProps& props, bool heightFollowsFont);
+  friend class TFormFront<TForm, QWidget*>;
+  TLabel* NewLabel() { return new TLabel(client_); }
+  TEdit* NewEdit(bool readOnly);
+  TComboBox* NewComboBox() { return new TComboBox(client_); }
+  TButton* NewButton() { return new TButton(client_); }
+  void Place(QWidget& control, const TControlProps& props, const TPlacement& placement);
+  int TextHeight(std::string_view face, int height) const;
+  void ChainTabStops(const std::vector<QWidget*>& stops);
   void FitFrame(const QMargins& frame);
 
   TFormProps props_;
   QWidget* client_;
-  TScale scale_;
-  std::vector<std::pair<int, QWidget*>> tabStops_;
   bool sized_ = false;
   QSize fitted_;
   std::unique_ptr<TFrameWatch> frameWatch_;

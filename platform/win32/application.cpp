@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/application.h"
 
-#include <cfenv>
 #include <cstdlib>
 
 #include <commctrl.h>
 
-#include "core/failures.h"
-#include "platform/message_text.h"
 #include "platform/win32/decimal_symbol.h"
 #include "platform/win32/text.h"
 
@@ -24,13 +21,7 @@ bool IsMinimiseRequest(WORD show) {
 
 }  // namespace
 
-void SetArithmeticMode() {
-  // The default environment is the x87 control word 0x037F and MXCSR 0x1F80: 64-bit
-  // significand, round to nearest, all faults masked.
-  std::fesetenv(FE_DFL_ENV);
-}
-
-TApplication::TApplication(int&, char**) : dialogs_(std::make_unique<TWin32Dialogs>()) {
+TApplication::TApplication(int&, char**) {
   instance = this;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -50,7 +41,7 @@ TApplication::TApplication(int&, char**) : dialogs_(std::make_unique<TWin32Dialo
 }
 
 TApplication::~TApplication() {
-  forms_.clear();
+  forms_.Clear();
   DestroyWindow(handle_);
   if (icon_ != nullptr) DestroyIcon(icon_);
   if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
@@ -67,9 +58,8 @@ TApplication& Application() {
   return *instance;
 }
 
-void TApplication::SetTitle(std::string_view title) {
-  title_ = Widen(title);
-  SetWindowTextW(handle_, title_.c_str());
+void TApplication::TitleChanged() {
+  SetWindowTextW(handle_, Widen(Title()).c_str());
 }
 
 void TApplication::SetIcon(std::string_view resourceName) {
@@ -85,25 +75,9 @@ void TApplication::SetIcon(std::string_view resourceName) {
   SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 }
 
-std::unique_ptr<IDialogs> TApplication::SetDialogs(std::unique_ptr<IDialogs> dialogs) {
-  std::swap(dialogs, dialogs_);
-  return dialogs;
-}
-
-void TApplication::ShowMessage(std::string_view text) {
-  dialogs_->Show(TDialogKind::Plain, title_, Widen(text));
-}
-
-void TApplication::ShowInformation(std::string_view text) {
-  dialogs_->Show(TDialogKind::Information, L"Information", Widen(text));
-}
-
-void TApplication::HandleException(const std::exception& failure) {
+void TApplication::ReleaseInput() {
   if (const HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
   ReleaseCapture();
-  const auto* own = dynamic_cast<const Exception*>(&failure);
-  const std::string message = ErrorBoxText(own != nullptr ? own->Message() : failure.what());
-  dialogs_->Show(TDialogKind::Error, title_, Widen(message));
 }
 
 int TApplication::Run() {
@@ -203,14 +177,7 @@ LRESULT TApplication::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TApplication::ReadDecimalSymbol() {
-  decimalSymbol_ = ReadLocaleDecimalSymbol();
-}
-
-void RunGuarded(const std::function<void()>& handler) {
-  Guarded(0, [&] {
-    handler();
-    return 0;
-  });
+  SetDecimalSymbol(ReadLocaleDecimalSymbol());
 }
 
 }  // namespace vd::platform

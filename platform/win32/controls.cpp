@@ -3,7 +3,8 @@
 
 #include <commctrl.h>
 
-#include "platform/win32/application.h"
+#include "platform/completion.h"
+#include "platform/guard.h"
 #include "platform/win32/form.h"
 #include "platform/win32/text.h"
 
@@ -157,6 +158,7 @@ TComboBox::TComboBox(TForm& form)
   edit_ = info.hwndItem;
   SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(edit_, EditProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+  SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(DroppedRows), 0);
 }
 
 TComboBox::~TComboBox() {
@@ -182,10 +184,6 @@ void TComboBox::AddItem(std::string_view item) {
   SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
 }
 
-void TComboBox::SetDroppedRows(int rows) {
-  SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(rows), 0);
-}
-
 void TComboBox::FocusByTab() {
   SetFocus(handle_);
   SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
@@ -202,22 +200,22 @@ void TComboBox::Notify(WORD code) {
   if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Fire();
 }
 
+std::wstring TComboBox::ItemText(int index) const {
+  const auto length = static_cast<std::size_t>(SendMessageW(handle_, CB_GETLBTEXTLEN, index, 0));
+  std::wstring item(length + 1, L'\0');
+  SendMessageW(handle_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
+  item.resize(length);
+  return item;
+}
+
 void TComboBox::Complete() {
   const std::wstring typed = WindowText(edit_);
-  if (!typed.empty()) {
-    const auto count = static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      const auto length = static_cast<std::size_t>(SendMessageW(handle_, CB_GETLBTEXTLEN, i, 0));
-      std::wstring item(length + 1, L'\0');
-      SendMessageW(handle_, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
-      item.resize(length);
-      if (!StartsWithIgnoringCase(item, typed)) continue;
-      SendMessageW(handle_, CB_SETCURSEL, i, 0);
-      SendMessageW(edit_, EM_SETSEL, typed.size(), -1);
-      return;
-    }
-  }
-  Deselect();
+  const int found = CompletedItem(
+      static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0)),
+      [this](int i) { return ItemText(i); }, typed, &StartsWithIgnoringCase);
+  if (found < 0) return Deselect();
+  SendMessageW(handle_, CB_SETCURSEL, found, 0);
+  SendMessageW(edit_, EM_SETSEL, typed.size(), -1);
 }
 
 // Leaves no item selected but keeps the text and the caret the user's typing left.

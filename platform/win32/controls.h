@@ -1,22 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The standard controls as the window uses them, over the system's STATIC, EDIT, COMBOBOX and
-// BUTTON classes. Each kind that reacts to input has its one subclass procedure; notifications
-// the system sends to the form are passed back to the control they came from (Notify). Texts
-// cross this boundary as UTF-8 std::string; events are plain callbacks that run inside
-// RunGuarded.
-//
-// TLabel: one line, opaque in its form's background, sized to its text and font with its left
-//   edge kept; an empty label is one space wide.
-// TEdit: sunken, single line, no length limit; Tab into it selects all; read-only refuses
-//   typing but takes the focus; OnChange fires once for every real change of the text, typed
-//   or set, before SetText returns, and not when set to the text it holds; Enter does nothing.
-// TComboBox: an editable drop-down list, items in insertion order, 8 rows dropped. Typing
-//   completes to the first item the text begins (case-insensitive), selects it and highlights
-//   the completed tail; Backspace and Delete leave position -1 and fire OnChange. OnChange
-//   fires on every change of the selected item and every edit of the text, after the position
-//   is updated.
-// TButton: mouse, Enter or Space clicks; Left/Up and Right/Down move the focus along the tab
-//   order; never a default or cancel button. It draws itself, for its caption's colour.
+// The controls of platform/controls.h over the system's STATIC, EDIT, COMBOBOX and BUTTON
+// classes. Each kind that reacts to input has its one subclass procedure; notifications the
+// system sends to the form are passed back to the control they came from (Notify). An edit is
+// sunken; the button draws itself, for its caption's colour.
 #pragma once
 
 #include <functional>
@@ -122,8 +108,6 @@ class TComboBox : public TWinControl {
   // Adding changes neither the position nor the text.
   void AddItem(std::string_view item);
   void SetColors(TColor font, TColor background) { SetColours(font, background); }
-  // The dropped list shows this many rows; the font decides how high they are.
-  void SetDroppedRows(int rows);
   HWND EditHandle() const { return edit_; }
   void FocusByTab() override;
   void Notify(WORD code) override;
@@ -135,6 +119,7 @@ class TComboBox : public TWinControl {
                                UINT_PTR id, DWORD_PTR self);
   static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR id, DWORD_PTR self);
+  std::wstring ItemText(int index) const;
   void Complete();
   void Deselect();
   void Fire();

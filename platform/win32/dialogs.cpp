@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/message_text.h"
 #include "platform/scaling.h"
 #include "platform/win32/application.h"
 #include "platform/win32/text.h"
@@ -147,31 +146,33 @@ HWND DialogOwner() {
   return main != nullptr ? main->Handle() : Application().Handle();
 }
 
-}  // namespace
-
-std::wstring DialogText(const std::wstring& text) {
+// Each line break the pair a static control and the message box break at.
+std::wstring Shown(TDialogKind kind, std::string_view text) {
   std::wstring out;
-  for (const wchar_t ch : Widen(DialogText(Narrow(text)))) {
+  for (const wchar_t ch : Widen(ShownText(kind, text))) {
     if (ch == L'\n') out += L'\r';
     out += ch;
   }
   return out;
 }
 
-void TWin32Dialogs::Show(TDialogKind kind, const std::wstring& caption, const std::wstring& text) {
+}  // namespace
+
+void TWin32Dialogs::Show(TDialogKind kind, std::string_view captionText, std::string_view text) {
+  const std::wstring caption = Widen(captionText);
+  const std::wstring shown = Shown(kind, text);
   const HWND active = GetActiveWindow();
   if (kind == TDialogKind::Error) {
     const HWND owner = Application().Handle();
     const std::vector<HWND> disabled = EnabledWindows(owner);
     for (HWND window : disabled) EnableWindow(window, FALSE);
-    const std::wstring shown = Widen(IsolateQuoted(Narrow(text)));
     MessageBoxW(owner, shown.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK);
     for (HWND window : disabled) EnableWindow(window, TRUE);
   } else {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    TDialogContent content{kind, DialogText(text), CreateFontIndirectW(&metrics.lfMessageFont)};
+    TDialogContent content{kind, shown, CreateFontIndirectW(&metrics.lfMessageFont)};
     const std::vector<WORD> form = DialogTemplate(caption);
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                             reinterpret_cast<const DLGTEMPLATE*>(form.data()), DialogOwner(),
@@ -179,6 +180,10 @@ void TWin32Dialogs::Show(TDialogKind kind, const std::wstring& caption, const st
     DeleteObject(content.font);
   }
   if (active != nullptr && IsWindow(active)) SetActiveWindow(active);
+}
+
+std::unique_ptr<IDialogs> NativeDialogs() {
+  return std::make_unique<TWin32Dialogs>();
 }
 
 }  // namespace vd::platform

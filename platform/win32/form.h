@@ -6,20 +6,21 @@
 #pragma once
 
 #include <memory>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
 
+#include "platform/form_front.h"
 #include "platform/layout.h"
-#include "platform/scaling.h"
 #include "platform/win32/colours.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/fonts.h"
+#include "platform/win32/scroller.h"
 
 namespace vd::platform {
 
-class TForm {
+class TForm : public TFormFront<TForm, TWinControl*> {
  public:
   explicit TForm(const TFormProps& props);
   virtual ~TForm();
@@ -28,40 +29,34 @@ class TForm {
 
   HWND Handle() const { return handle_; }
   static TForm* FromHandle(HWND window);
-  const TScale& Scale() const { return scale_; }
 
-  TLabel* CreateLabel(const TControlProps& props);
-  TEdit* CreateEdit(const TControlProps& props);
-  TComboBox* CreateComboBox(const TControlProps& props);
-  TButton* CreateButton(const TControlProps& props);
-
-  // Orders the tab stops by their tab order; the first one has the focus when the form is
-  // first activated.
-  void ApplyTabOrder();
   // Moves the focus to the next or previous tab stop, wrapping at the ends.
   void SelectNext(bool forward);
 
   void Show(int showCommand = SW_SHOWNORMAL);
 
  private:
+  friend class TFormFront<TForm, TWinControl*>;
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   template <class Control>
-  Control* Place(std::unique_ptr<Control> control, const TControlProps& props,
-                 bool heightFollowsFont);
-  void UpdateScrollBars();
-  void Scroll(int bar, WORD request);
-  void ScrollTo(int x, int y);
+  Control* Own(std::unique_ptr<Control> control);
+  TLabel* NewLabel();
+  TEdit* NewEdit(bool readOnly);
+  TComboBox* NewComboBox();
+  TButton* NewButton();
+  void Place(TControl& control, const TControlProps& props, const TPlacement& placement);
+  int TextHeight(std::string_view face, int height);
+  // The first stop has the focus when the form is first activated; Tab moves by SelectNext.
+  void ChainTabStops(const std::vector<TWinControl*>& stops);
 
   TFormProps props_;
   HWND handle_ = nullptr;
-  TScale scale_;
   TFonts fonts_;
   TBrush background_;
+  TScroller scroller_;
   std::vector<std::unique_ptr<TControl>> controls_;
-  std::vector<std::pair<int, TWinControl*>> tabStops_;
   HWND focus_ = nullptr;  // the focus to give back when the form is activated again
-  POINT scrolled_{};
 };
 
 }  // namespace vd::platform

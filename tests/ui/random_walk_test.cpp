@@ -17,6 +17,7 @@
 #include "core/read_fields.h"
 #include "core/tables.h"
 #include "core/voltage_drop.h"
+#include "platform/guard.h"
 #include "platform/qt/colours.h"
 #include "ui/zidazar.h"
 #include "ui_test_support.h"
@@ -149,7 +150,7 @@ class RandomWalkTest : public vd::testing::FormFixture {
           });
     } catch (const vd::Exception& failure) {
       out.dialog =
-          dialog(TDialogKind::Error, "电压降计算", ErrorBoxText(ToQString(failure.Message())));
+          dialog(TDialogKind::Error, "电压降计算", ToQString(ErrorBoxTextOf(failure)));
     }
     return out;
   }

@@ -39,8 +39,8 @@ struct TShown {
 class TRecorder : public IDialogs {
  public:
   explicit TRecorder(std::vector<TShown>& shown) : shown_(shown) {}
-  void Show(TDialogKind kind, const std::wstring& caption, const std::wstring& text) override {
-    shown_.push_back({kind, caption, text});
+  void Show(TDialogKind kind, std::string_view caption, std::string_view text) override {
+    shown_.push_back({kind, Widen(caption), Widen(text)});
   }
 
  private:
@@ -263,7 +263,7 @@ class FormTest : public ::testing::Test {
     Application().SetDialogs(std::move(previous_));
   }
 
-  void UseRealDialogs() { Application().SetDialogs(std::make_unique<TWin32Dialogs>()); }
+  void UseRealDialogs() { Application().SetDialogs(NativeDialogs()); }
 
   // Chooses a row as the list reports it when the user picks it.
   void Choose(TComboBox* combo, int row) {
