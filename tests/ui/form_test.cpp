@@ -11,6 +11,7 @@
 
 #include "platform/qt/colours.h"
 #include "platform/qt/fonts.h"
+#include "tests/window_cases.h"
 #include "ui/zidazar.h"
 #include "ui/zidazar_layout.h"
 #include "ui_test_support.h"
@@ -19,12 +20,16 @@ using namespace vd::platform;
 using vd::testing::ShownDialog;
 using vd::testing::TypeAsUser;
 
+namespace cases = vd::window_cases;
+
 using Action = void (*)(TForm1&);
 Q_DECLARE_METATYPE(Action)
 
 namespace {
 
-constexpr const char* NoChoiceMessage = "  哈哈\r\r数据不足";
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QString Named(QWidget* widget) {
   while (widget != nullptr && widget->objectName().isEmpty()) widget = widget->parentWidget();
@@ -261,58 +266,26 @@ class FormTest : public vd::testing::FormFixture {
   }
 
   void calculateStopsInOrder_data() {
-    QTest::addColumn<int>("luminaire");
-    QTest::addColumn<int>("conductor");
-    QTest::addColumn<QString>("powerFactor");  // "-" leaves the table's value
-    QTest::addColumn<QString>("length");
-    QTest::addColumn<QString>("load");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("text");
-    const auto row = [](const char* tag, int luminaire, int conductor, const char* powerFactor,
-                        const char* length, const char* load, TDialogKind kind, const char* caption,
-                        const char* text) {
-      QTest::newRow(tag) << luminaire << conductor << QString(powerFactor) << QString(length)
-                         << QString(load) << int(kind) << QString(caption) << QString(text);
-    };
-    const TDialogKind info = TDialogKind::Information, plain = TDialogKind::Plain,
-                      error = TDialogKind::Error;
-    // clang-format off
-    row("nothing chosen", -1, -1, "-", "100", "1000", info, "Information", NoChoiceMessage);
-    row("no cross-section", 0, -1, "-", "100", "1000", info, "Information", NoChoiceMessage);
-    row("no luminaire", -1, 1, "-", "100", "1000", info, "Information", NoChoiceMessage);
-    row("power factor not a number, reported before the length", 0, 1, "abc", "", "", error, "电压降计算", "'abc' is not a valid floating point value.");
-    row("power factor emptied", 0, 1, "", "100", "1000", error, "电压降计算", "'' is not a valid floating point value.");
-    row("length empty", 0, 1, "-", "", "1000", plain, "电压降计算", "线路长度未知！");
-    row("length 12.5", 0, 1, "-", "12.5", "1000", plain, "电压降计算", "线路长度未知！");
-    row("load not whole", 0, 1, "-", "100", "1e3", plain, "电压降计算", "计算负荷未知！");
-    row("power factor 0", 0, 1, "0", "100", "1000", error, "电压降计算", "Floating point division by zero.");
-    row("power factor 0, length 0", 0, 1, "0", "0", "1000", error, "电压降计算", "Invalid floating point operation.");
-    row("power factor 1.5", 0, 1, "1.5", "100", "1000", error, "电压降计算", "Invalid floating point operation.");
-    row("power factor 1e300", 0, 1, "1e300", "100", "1000", error, "电压降计算", "Floating point overflow.");
-    row("tiny power factor", 0, 1, "1e-41", "100", "1000", error, "电压降计算", "Floating point overflow.");
-    // clang-format on
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < cases::Stops.size(); ++i) {
+      QTest::newRow(std::string(cases::Stops[i].name).c_str()) << int(i);
+    }
   }
   void calculateStopsInOrder() {
-    QFETCH(int, luminaire);
-    QFETCH(int, conductor);
-    QFETCH(QString, powerFactor);
-    QFETCH(QString, length);
-    QFETCH(QString, load);
-    QFETCH(int, kind);
-    QFETCH(QString, caption);
-    QFETCH(QString, text);
-    Choose(form_->ComboBox1, luminaire);
-    Choose(form_->ComboBox2, conductor);
-    if (powerFactor != "-") form_->Edit1->SetText(Local(powerFactor).toStdString());
-    form_->Edit6->SetText(length.toStdString());
-    form_->Edit7->SetText(load.toStdString());
+    QFETCH(int, row);
+    const cases::TStop& stop = cases::Stops[std::size_t(row)];
+    const QString text = FromUtf8(stop.text);
+    Choose(form_->ComboBox1, stop.luminaire);
+    Choose(form_->ComboBox2, stop.conductor);
+    if (stop.powerFactor) form_->Edit1->SetText(Local(FromUtf8(*stop.powerFactor)).toStdString());
+    form_->Edit6->SetText(stop.length);
+    form_->Edit7->SetText(stop.load);
     const QString fieldsBefore = form_->Edit1->text() + form_->Edit6->text();
 
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     QCOMPARE(shown_.size(), std::size_t{1});
-    QCOMPARE(int(shown_[0].kind), kind);
-    QCOMPARE(shown_[0].caption, caption);
+    QCOMPARE(shown_[0].kind, stop.kind);
+    QCOMPARE(shown_[0].caption, FromUtf8(stop.caption));
     QCOMPARE(shown_[0].text, text.startsWith('\'')
                                  ? Local(text.section('\'', 0, 1)) + "'" + text.section('\'', 2)
                                  : text);
@@ -355,31 +328,23 @@ class FormTest : public vd::testing::FormFixture {
   }
 
   void workedExamplesThroughKeysAndMouse_data() {
-    QTest::addColumn<QString>("luminaire");  // typed, completed to the first matching item
-    QTest::addColumn<QString>("conductor");
-    QTest::addColumn<QString>("length");
-    QTest::addColumn<QString>("load");
-    QTest::addColumn<QStringList>("results");
-    QTest::addColumn<QList<TColor>>("colours");
-    // clang-format off
-    QTest::newRow("high-pressure sodium lamp, 2.5 mm2") << "高" << "2" << "100" << "1000" << QStringList{"3.49%", "5.82%", "0.58%", "0.97%"} << QList<TColor>{clGreen, clRed, clGreen, clGreen};
-    QTest::newRow("incandescent lamp, 1.5 mm2: aluminium has no data") << "白" << "1" << "50" << "2000" << QStringList{"5.68%", "无数据", "0.95%", "无数据"} << QList<TColor>{clRed, clWindowText, clGreen, clWindowText};
-    QTest::newRow("zero length") << "高" << "2" << "0" << "1000" << QStringList{"0.00%", "0.00%", "0.00%", "0.00%"} << QList<TColor>{clGreen, clGreen, clGreen, clGreen};
-    // clang-format on
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < cases::WorkedExamples.size(); ++i) {
+      QTest::newRow(std::string(cases::WorkedExamples[i].name).c_str()) << int(i);
+    }
   }
   void workedExamplesThroughKeysAndMouse() {
-    QFETCH(QString, luminaire);
-    QFETCH(QString, conductor);
-    QFETCH(QString, length);
-    QFETCH(QString, load);
-    QFETCH(QStringList, results);
-    QFETCH(QList<TColor>, colours);
-    TypeAsUser(form_->ComboBox1->lineEdit(), luminaire);
-    QVERIFY(form_->ComboBox1->ItemIndex() >= 0);
-    TypeAsUser(form_->ComboBox2->lineEdit(), conductor);
-    QVERIFY(form_->ComboBox2->ItemIndex() >= 0);
-    TypeAsUser(form_->Edit6, length);
-    TypeAsUser(form_->Edit7, load);
+    QFETCH(int, row);
+    const cases::TWorkedExample& example = cases::WorkedExamples[std::size_t(row)];
+    QStringList results;
+    for (std::string_view result : example.results) results << FromUtf8(result);
+    const QList<TColor> colours(example.colours.begin(), example.colours.end());
+    TypeAsUser(form_->ComboBox1->lineEdit(), FromUtf8(example.typedLuminaire));
+    QCOMPARE(form_->ComboBox1->ItemIndex(), example.luminaire);
+    TypeAsUser(form_->ComboBox2->lineEdit(), FromUtf8(example.typedConductor));
+    QCOMPARE(form_->ComboBox2->ItemIndex(), example.conductor);
+    TypeAsUser(form_->Edit6, FromUtf8(example.length));
+    TypeAsUser(form_->Edit7, FromUtf8(example.load));
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     QCOMPARE(shown_, std::vector<ShownDialog>{});
     for (QString& r : results) r = Local(r);
@@ -410,26 +375,47 @@ class FormTest : public vd::testing::FormFixture {
   }
 
   void crossSectionCompletion() {
-    form_->ComboBox2->setFocus();
-    QTRY_VERIFY(form_->ComboBox2->hasFocus());
-    form_->ComboBox2->lineEdit()->selectAll();
-    QTest::keyClick(form_->ComboBox2, Qt::Key_1);
-    QCOMPARE(form_->ComboBox2->currentText(), QStringLiteral("1.5"));
-    QCOMPARE(form_->ComboBox2->lineEdit()->selectedText(), QStringLiteral(".5"));
-    QCOMPARE(form_->ComboBox2->ItemIndex(), 0);
-    QCOMPARE(form_->Edit3->text(), Local("13.7387"));
-    QTest::keyClick(form_->ComboBox2, Qt::Key_2);
-    QCOMPARE(form_->ComboBox2->currentText(), QStringLiteral("120"));
-    QCOMPARE(form_->ComboBox2->ItemIndex(), 11);
-    QCOMPARE(form_->Edit3->text(), Local("0.1717"));
-    QTest::keyClick(form_->ComboBox2, Qt::Key_Backspace);
-    QCOMPARE(form_->ComboBox2->ItemIndex(), -1);
-    QCOMPARE(form_->Edit3->text(), Local("0.1717"));
+    TComboBox* combo = form_->ComboBox2;
+    int changes = 0;
+    const TNotifyEvent handler = combo->OnChange;
+    combo->OnChange = [&] {
+      ++changes;
+      handler();
+    };
+    for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(Named(QApplication::focusWidget()), QStringLiteral("ComboBox2"));
+    QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral("请选择"));
+    for (const cases::TCompletionStep& step : cases::CrossSectionCompletion) {
+      const int before = changes;
+      switch (step.key) {
+        case cases::TKey::Type:
+          QTest::keyClick(combo, step.typed);
+          break;
+        case cases::TKey::Backspace:
+          QTest::keyClick(combo, Qt::Key_Backspace);
+          break;
+        case cases::TKey::CutSelection:
+          // As a keyboard sends it: the control character, not the letter.
+          QTest::sendKeyEvent(QTest::Click, combo, Qt::Key_X, QString(QChar(0x18)),
+                              Qt::ControlModifier);
+          break;
+      }
+      const QLineEdit* edit = combo->lineEdit();
+      const std::pair<int, int> selection =
+          edit->hasSelectedText() ? std::pair{edit->selectionStart(), edit->selectionEnd()}
+                                  : std::pair{edit->cursorPosition(), edit->cursorPosition()};
+      QVERIFY2(changes == before + 1, step.name.data());
+      QVERIFY2(combo->currentText() == FromUtf8(step.text), step.name.data());
+      QVERIFY2(selection == step.selection, step.name.data());
+      QVERIFY2(combo->ItemIndex() == step.row, step.name.data());
+      QVERIFY2(form_->Edit3->text() == Local(FromUtf8(step.cuR)), step.name.data());
+    }
   }
 
   void tabOrderCyclesThroughElevenStops() {
-    const QStringList order{"ComboBox1", "Edit1", "Edit2", "ComboBox2", "Edit3", "Edit4",
-                            "Button1",   "Edit6", "Edit7", "Edit5",     "Edit8", "ComboBox1"};
+    QStringList order;
+    for (std::string_view stop : cases::TabOrder) order << FromUtf8(stop);
+    order << order.first();
     QTRY_COMPARE(Named(QApplication::focusWidget()), order[0]);
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -449,14 +435,24 @@ class FormTest : public vd::testing::FormFixture {
   }
 
   void arrowKeysOnTheButton() {
-    for (auto [key, target] : {std::pair{Qt::Key_Left, "Edit4"},
-                               {Qt::Key_Up, "Edit4"},
-                               {Qt::Key_Right, "Edit6"},
-                               {Qt::Key_Down, "Edit6"}}) {
+    const auto keyOf = [](cases::TArrow arrow) {
+      switch (arrow) {
+        case cases::TArrow::Left:
+          return Qt::Key_Left;
+        case cases::TArrow::Up:
+          return Qt::Key_Up;
+        case cases::TArrow::Right:
+          return Qt::Key_Right;
+        case cases::TArrow::Down:
+          break;
+      }
+      return Qt::Key_Down;
+    };
+    for (const auto& [arrow, target] : cases::ButtonArrows) {
       form_->Button1->setFocus();
       QTRY_VERIFY(form_->Button1->hasFocus());
-      QTest::keyClick(form_->Button1, key);
-      QCOMPARE(Named(QApplication::focusWidget()), QString(target));
+      QTest::keyClick(form_->Button1, keyOf(arrow));
+      QCOMPARE(Named(QApplication::focusWidget()), FromUtf8(target));
     }
   }
 

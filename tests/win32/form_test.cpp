@@ -19,11 +19,15 @@
 
 #include "core/failures.h"
 #include "platform/application.h"
+#include "input.h"
 #include "platform/win32/text.h"
+#include "tests/window_cases.h"
 #include "ui/zidazar.h"
 #include "ui/zidazar_layout.h"
 
 using namespace vd::platform;
+using namespace vd::testing;
+namespace cases = vd::window_cases;
 
 namespace {
 
@@ -67,60 +71,6 @@ bool ShowActive(TForm& form) {
     SetForegroundWindow(form.Handle());
     return false;
   });
-}
-
-INPUT Key(WORD key, bool up, bool unicode = false) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  if (unicode) {
-    input.ki.wScan = key;
-    input.ki.dwFlags = KEYEVENTF_UNICODE;
-  } else {
-    input.ki.wVk = key;
-  }
-  if (up) input.ki.dwFlags |= KEYEVENTF_KEYUP;
-  return input;
-}
-
-void Send(std::vector<INPUT> inputs) {
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-// A key, with a modifier held if one is given.
-void Press(WORD key, bool shift = false, WORD modifier = 0) {
-  if (shift) modifier = VK_SHIFT;
-  std::vector<INPUT> inputs;
-  if (modifier != 0) inputs.push_back(Key(modifier, false));
-  inputs.push_back(Key(key, false));
-  inputs.push_back(Key(key, true));
-  if (modifier != 0) inputs.push_back(Key(modifier, true));
-  Send(inputs);
-}
-
-void Type(std::wstring_view text) {
-  std::vector<INPUT> inputs;
-  for (const wchar_t ch : text) {
-    inputs.push_back(Key(ch, false, true));
-    inputs.push_back(Key(ch, true, true));
-  }
-  Send(inputs);
-}
-
-void Click(HWND window) {
-  RECT bounds{};
-  GetWindowRect(window, &bounds);
-  const int x = (bounds.left + bounds.right) / 2;
-  const int y = (bounds.top + bounds.bottom) / 2;
-  INPUT move{};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = ::MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  move.mi.dy = ::MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  INPUT down = move;
-  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-  INPUT up = move;
-  up.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-  Send({move, down, up});
 }
 
 std::wstring TextOf(HWND window) {
@@ -489,100 +439,76 @@ TEST_F(FormTest, StartState) {
 // The worked examples, typed in as a user does: completion in the lists, Tab between fields,
 // a click on the button.
 TEST_F(FormTest, WorkedExamplesByKeyboardAndMouse) {
-  struct TCase {
-    const char* name;
-    const wchar_t* luminaire;
-    const wchar_t* size;
-    const wchar_t* length;
-    const wchar_t* load;
+  for (const cases::TWorkedExample& c : cases::WorkedExamples) {
+    SCOPED_TRACE(std::string(c.name));
     std::vector<std::wstring> results;
-    std::vector<TColor> colours;
-  };
-  const TCase cases[] = {
-      // clang-format off
-      {"high-pressure sodium lamp, 2.5 mm2", L"高", L"2", L"100", L"1000", {L"3.49%", L"5.82%", L"0.58%", L"0.97%"}, {clGreen, clRed, clGreen, clGreen}},
-      {"incandescent lamp, 1.5 mm2: aluminium has no data", L"白", L"1", L"50", L"2000", {L"5.68%", L"无数据", L"0.95%", L"无数据"}, {clRed, clWindowText, clGreen, clWindowText}},
-      // clang-format on
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    for (std::string_view result : c.results) results.push_back(Widen(result));
+    const std::vector<TColor> colours(c.colours.begin(), c.colours.end());
     FocusOn(form_->ComboBox1);
     SendMessageW(form_->ComboBox1->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
-    Type(c.luminaire);
-    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox1->ItemIndex() >= 0; }));
+    Type(Widen(c.typedLuminaire));
+    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox1->ItemIndex() == c.luminaire; }));
     for (int i = 0; i < 3; ++i) Press(VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "ComboBox2"; }));
-    Type(c.size);
-    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox2->ItemIndex() >= 0; }));
+    Type(Widen(c.typedConductor));
+    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox2->ItemIndex() == c.conductor; }));
     for (int i = 0; i < 4; ++i) Press(VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "Edit6"; }));
-    Type(c.length);
+    Type(Widen(c.length));
     Press(VK_TAB);
-    Type(c.load);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(form_->Edit7->Handle()) == c.load; }));
+    Type(Widen(c.load));
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(form_->Edit7->Handle()) == Widen(c.load); }));
     const RECT empty = ClientRectOf(form_->Label10->Handle());
     Calculate();
     EXPECT_TRUE(shown_.empty());
-    EXPECT_EQ(Results(), c.results);
-    EXPECT_EQ(ResultColours(), c.colours);
+    EXPECT_EQ(Results(), results);
+    EXPECT_EQ(ResultColours(), colours);
     // A result grows to the right from its left edge.
     const RECT shown = ClientRectOf(form_->Label10->Handle());
     EXPECT_EQ(shown.left, empty.left);
     EXPECT_GT(shown.right - shown.left, empty.right - empty.left);
     UpdateWindow(form_->Handle());
     EXPECT_TRUE(ShowsColour(form_->Label10->Handle(), Expected(c.colours[0])));
+    // The same inputs give the same results again, by the keyboard this time.
+    FocusOn(form_->Button1);
+    form_->Label10->SetCaption("");
+    Press(VK_SPACE);
+    ASSERT_TRUE(WaitUntil([&] { return !TextOf(form_->Label10->Handle()).empty(); }));
+    EXPECT_EQ(Results(), results);
     EXPECT_TRUE(ShowsColour(form_->Label25->Handle(), Expected(c.colours[1])));
   }
 }
 
 // The calculate command's stops, in their order: each shows its one message and computes
-// nothing.
+// nothing; a clean calculation right after works.
 TEST_F(FormTest, CalculateStopsAndMessages) {
-  struct TCase {
-    const char* name;
-    int luminaire;
-    int size;
-    const char* powerFactor;  // nullptr: as the choice wrote it
-    const char* length;
-    const char* load;
-    TDialogKind kind;
-    const wchar_t* caption;
-    std::wstring text;
-  };
-  using K = TDialogKind;
-  const TCase cases[] = {
-      {"nothing chosen", -1, -1, nullptr, "100", "1000", K::Information, L"Information", NoChoice},
-      {"no cross-section", 0, -1, nullptr, "100", "1000", K::Information, L"Information", NoChoice},
-      {"no luminaire", -1, 1, nullptr, "100", "1000", K::Information, L"Information", NoChoice},
-      {"length empty", 0, 1, nullptr, "", "1000", K::Plain, Title, L"线路长度未知！"},
-      {"length 12.5", 0, 1, nullptr, "12.5", "1000", K::Plain, Title, L"线路长度未知！"},
-      {"load 1e3", 0, 1, nullptr, "100", "1e3", K::Plain, Title, L"计算负荷未知！"},
-      {"power factor abc, before the length", 0, 1, "abc", "", "1000", K::Error, Title,
-       L"'abc' is not a valid floating point value."},
-      {"power factor emptied", 0, 1, "", "100", "1000", K::Error, Title,
-       L"'' is not a valid floating point value."},
-      {"power factor 0", 0, 1, "0", "100", "1000", K::Error, Title,
-       L"Floating point division by zero."},
-      {"power factor 1.5", 0, 1, "1.5", "100", "1000", K::Error, Title,
-       L"Invalid floating point operation."},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const cases::TStop& c : cases::Stops) {
+    SCOPED_TRACE(std::string(c.name));
     form_ = std::make_unique<TForm1>();
     ASSERT_TRUE(ShowActive(*form_));
     shown_.clear();
     if (c.luminaire >= 0) Choose(form_->ComboBox1, c.luminaire);
-    if (c.size >= 0) Choose(form_->ComboBox2, c.size);
-    if (c.powerFactor != nullptr) form_->Edit1->SetText(c.powerFactor);
+    if (c.conductor >= 0) Choose(form_->ComboBox2, c.conductor);
+    if (c.powerFactor) form_->Edit1->SetText(*c.powerFactor);
     form_->Edit6->SetText(c.length);
     form_->Edit7->SetText(c.load);
+    const std::string fieldsBefore = form_->Edit1->Text() + form_->Edit6->Text();
     Calculate();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].kind, c.kind);
-    EXPECT_EQ(shown_[0].caption, c.caption);
-    EXPECT_EQ(shown_[0].text, c.text);
+    EXPECT_EQ(shown_[0].caption, Widen(c.caption));
+    EXPECT_EQ(shown_[0].text, Widen(c.text));
     EXPECT_EQ(Results(), (std::vector<std::wstring>{L"", L"", L"", L""}));
+    EXPECT_EQ(form_->Edit1->Text() + form_->Edit6->Text(), fieldsBefore);
     EXPECT_TRUE(IsWindowEnabled(form_->Handle()));
+
+    Choose(form_->ComboBox1, 0);
+    Choose(form_->ComboBox2, 1);
+    form_->Edit6->SetText("100");
+    form_->Edit7->SetText("1000");
+    Calculate();
+    EXPECT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(Results(), (std::vector<std::wstring>{L"3.49%", L"5.82%", L"0.58%", L"0.97%"}));
   }
 }
 
@@ -619,33 +545,24 @@ TEST_F(FormTest, CompletionScenario) {
   const HWND edit = form_->ComboBox2->EditHandle();
   EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{0, 3})) << "Tab selects all of 请选择";
 
-  struct TStep {
-    const char* name;
-    std::function<void()> input;
-    std::wstring text;
-    std::pair<DWORD, DWORD> selection;
-    int row;
-    const char* cuR;
-  };
-  const TStep steps[] = {
-      {"type 1", [] { Type(L"1"); }, L"1.5", {1, 3}, 0, "13.7387"},
-      {"type 2", [] { Type(L"2"); }, L"120", {2, 3}, 11, "0.1717"},
-      {"Backspace deletes the tail", [] { Press(VK_BACK); }, L"12", {2, 2}, -1, "0.1717"},
-      {"Backspace deletes the 2", [] { Press(VK_BACK); }, L"1", {1, 1}, -1, "0.1717"},
-      {"Backspace deletes the 1", [] { Press(VK_BACK); }, L"", {0, 0}, -1, "0.1717"},
-      {"Backspace with nothing to delete", [] { Press(VK_BACK); }, L"", {0, 0}, -1, "0.1717"},
-      {"type 9", [] { Type(L"9"); }, L"95", {1, 2}, 10, "0.2169"},
-      {"Ctrl+X cuts the tail", [] { Press('X', false, VK_CONTROL); }, L"9", {1, 1}, -1, "0.2169"},
-      {"type x: no item begins so", [] { Type(L"x"); }, L"9x", {2, 2}, -1, "0.2169"},
-  };
-  for (const TStep& step : steps) {
-    SCOPED_TRACE(step.name);
+  for (const cases::TCompletionStep& step : cases::CrossSectionCompletion) {
+    SCOPED_TRACE(std::string(step.name));
     const int before = changes;
-    step.input();
+    switch (step.key) {
+      case cases::TKey::Type:
+        Type(std::wstring(1, static_cast<wchar_t>(step.typed)));
+        break;
+      case cases::TKey::Backspace:
+        Press(VK_BACK);
+        break;
+      case cases::TKey::CutSelection:
+        Press('X', false, VK_CONTROL);
+        break;
+    }
     ASSERT_TRUE(WaitUntil([&] { return changes > before; })) << "no change event";
     EXPECT_EQ(changes, before + 1);
-    EXPECT_EQ(TextOf(edit), step.text);
-    EXPECT_EQ(Selection(edit), step.selection);
+    EXPECT_EQ(TextOf(edit), Widen(step.text));
+    EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>(step.selection.first, step.selection.second)));
     EXPECT_EQ(form_->ComboBox2->ItemIndex(), step.row);
     EXPECT_EQ(form_->Edit3->Text(), step.cuR);
   }
@@ -681,9 +598,8 @@ TEST_F(FormTest, CompletionIgnoresCase) {
 // Tab and Shift+Tab walk the eleven stops, read-only edits included, and wrap; moving in with
 // Tab selects a field's text.
 TEST_F(FormTest, TabOrderWraps) {
-  const std::vector<std::string> order{"Edit1", "Edit2",   "ComboBox2", "Edit3",
-                                       "Edit4", "Button1", "Edit6",     "Edit7",
-                                       "Edit5", "Edit8",   "ComboBox1"};
+  std::vector<std::string> order(cases::TabOrder.begin() + 1, cases::TabOrder.end());
+  order.emplace_back(cases::TabOrder.front());
   form_->Edit6->SetText("100");
   for (const std::string& expected : order) {
     Press(VK_TAB);
@@ -705,19 +621,24 @@ TEST_F(FormTest, TabOrderWraps) {
 
 // On the button the arrow keys move the focus along the tab order.
 TEST_F(FormTest, ButtonArrowKeys) {
-  const struct {
-    WORD key;
-    const char* name;
-    const char* to;
-  } cases[] = {{VK_LEFT, "Left", "Edit4"},
-               {VK_UP, "Up", "Edit4"},
-               {VK_RIGHT, "Right", "Edit6"},
-               {VK_DOWN, "Down", "Edit6"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  const auto keyOf = [](cases::TArrow arrow) -> WORD {
+    switch (arrow) {
+      case cases::TArrow::Left:
+        return VK_LEFT;
+      case cases::TArrow::Up:
+        return VK_UP;
+      case cases::TArrow::Right:
+        return VK_RIGHT;
+      case cases::TArrow::Down:
+        break;
+    }
+    return VK_DOWN;
+  };
+  for (const auto& [arrow, to] : cases::ButtonArrows) {
+    SCOPED_TRACE(std::string(to));
     FocusOn(form_->Button1);
-    Press(c.key);
-    EXPECT_TRUE(WaitUntil([&] { return FocusedName() == c.to; })) << "at " << FocusedName();
+    Press(keyOf(arrow));
+    EXPECT_TRUE(WaitUntil([&] { return FocusedName() == to; })) << "at " << FocusedName();
   }
 }
 
