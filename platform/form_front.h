@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every platform's form does the same way: the layout's scaling, placing each control with
-// its font, colours and text, and the tab order. A backend's form derives from
-// TFormFront<itself, its tab stop type> and supplies the primitives:
+// its font, colours and text, and the tab order; it implements INativeForm. A backend's form
+// derives from TFormFront<itself, its tab stop type> and supplies the primitives:
 //   NewLabel(), NewEdit(readOnly), NewComboBox(), NewButton()   create a native control
 //   Place(control, props, placement)   name it, give it its font and its bounds
 //   TextHeight(face, pixelHeight)      the height of a line of text in that font
@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/form.h"
 #include "platform/layout.h"
 #include "platform/scaling.h"
 #include "platform/tab_order.h"
@@ -21,11 +22,11 @@
 namespace vd::platform {
 
 template <class Form, class Stop>
-class TFormFront {
+class TFormFront : public INativeForm {
  public:
-  const TScale& Scale() const { return scale_; }
+  const TScale& Scale() const override { return scale_; }
 
-  auto* CreateLabel(const TControlProps& props) {
+  TLabel* CreateLabel(const TControlProps& props) override {
     auto* label = Self().NewLabel();
     Self().Place(*label, props, Placement(props, false));
     label->SetFontColor(props.font.colour);
@@ -34,7 +35,7 @@ class TFormFront {
     return label;
   }
 
-  auto* CreateEdit(const TControlProps& props) {
+  TEdit* CreateEdit(const TControlProps& props) override {
     auto* edit = Self().NewEdit(props.readOnly);
     Self().Place(*edit, props, Placement(props, true));
     edit->SetColors(props.font.colour, props.background.value_or(clWindow));
@@ -43,7 +44,7 @@ class TFormFront {
     return edit;
   }
 
-  auto* CreateComboBox(const TControlProps& props) {
+  TComboBox* CreateComboBox(const TControlProps& props) override {
     auto* combo = Self().NewComboBox();
     Self().Place(*combo, props, Placement(props, true));
     combo->SetColors(props.font.colour, props.background.value_or(clWindow));
@@ -52,7 +53,7 @@ class TFormFront {
     return combo;
   }
 
-  auto* CreateButton(const TControlProps& props) {
+  TButton* CreateButton(const TControlProps& props) override {
     auto* button = Self().NewButton();
     Self().Place(*button, props, Placement(props, false));
     button->SetFontColor(props.font.colour);
@@ -62,7 +63,7 @@ class TFormFront {
   }
 
   // Chains the tab stops by their tab order; the first one has the focus.
-  void ApplyTabOrder() { Self().ChainTabStops(tabOrder_.Stops()); }
+  void ApplyTabOrder() override { Self().ChainTabStops(tabOrder_.Stops()); }
 
  protected:
   // Works out the scaling from the screen's resolution and the window's font.

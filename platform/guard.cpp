@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/guard.h"
 
-#include "platform/application_front.h"
+#include "platform/application.h"
 #include "platform/message_text.h"
 
 namespace vd::platform {
@@ -12,7 +12,7 @@ std::string ErrorBoxTextOf(const std::exception& failure) {
 }
 
 void ReportCurrentFailure() {
-  TApplicationFront* application = TApplicationFront::Front();
+  TApplication* application = TApplication::Instance();
   try {
     throw;
   } catch (const std::exception& failure) {

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/application.h"
 
-#include <cstdlib>
-
 #include <QEvent>
 #include <QIcon>
 #include <QLocale>
+#include <QWidget>
 
+#include "platform/guard.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/decimal_symbol.h"
+#include "platform/qt/form.h"
 
 namespace vd::platform {
 namespace {
@@ -26,52 +27,45 @@ int& WithoutResolutionScaling(int& argc) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(WithoutResolutionScaling(argc), argv) {
+std::unique_ptr<INativeApplication> NativeApplication(TApplication& application, int& argc,
+                                                      char** argv) {
+  return std::make_unique<TQtApplication>(application, argc, argv);
+}
+
+TQtApplication::TQtApplication(TApplication& application, int& argc, char** argv)
+    : QApplication(WithoutResolutionScaling(argc), argv), application_(application) {
   ReadDecimalSymbol();
 }
 
-TApplication::~TApplication() = default;
-
-TApplication* TApplication::Instance() {
-  return qobject_cast<TApplication*>(qApp);
-}
-
-TApplication& Application() {
-  TApplication* app = TApplication::Instance();
-  if (app == nullptr) std::abort();  // a form made outside the application: a programming error
-  return *app;
-}
-
-void TApplication::SetIcon(std::string_view resourceName) {
+void TQtApplication::SetIcon(std::string_view resourceName) {
   setWindowIcon(QIcon(QStringLiteral(":/") + ToQString(resourceName)));
 }
 
-void TApplication::SetDesktopFileName(std::string_view id) {
+void TQtApplication::SetDesktopFileName(std::string_view id) {
   setDesktopFileName(ToQString(id));
 }
 
-void TApplication::ReleaseInput() {
+void TQtApplication::ReleaseInput() {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
 }
 
-int TApplication::Run() {
-  if (QWidget* main = forms_.Main()) main->showNormal();
+int TQtApplication::Run(TForm* mainForm) {
+  if (mainForm != nullptr) Native(*mainForm).showNormal();
   return exec();
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool TQtApplication::notify(QObject* receiver, QEvent* event) {
   return Guarded(false, [&] { return QApplication::notify(receiver, event); });
 }
 
-bool TApplication::event(QEvent* event) {
+bool TQtApplication::event(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) ReadDecimalSymbol();
   return QApplication::event(event);
 }
 
-void TApplication::ReadDecimalSymbol() {
-  SetDecimalSymbol(DecimalSymbolOf(QLocale::system()));
+void TQtApplication::ReadDecimalSymbol() {
+  application_.SetDecimalSymbol(DecimalSymbolOf(QLocale::system()));
 }
 
 }  // namespace vd::platform

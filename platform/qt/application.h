@@ -6,49 +6,32 @@
 #include <string_view>
 
 #include <QApplication>
-#include <QWidget>
 
-#include "platform/application_front.h"
-#include "platform/arithmetic.h"
-#include "platform/guard.h"
+#include "platform/application.h"
 
 namespace vd::platform {
 
-class TApplication : public QApplication, public TApplicationFront {
+class TQtApplication : public QApplication, public INativeApplication {
   Q_OBJECT
 
  public:
-  TApplication(int& argc, char** argv);
-  ~TApplication() override;
+  TQtApplication(TApplication& application, int& argc, char** argv);
 
-  static TApplication* Instance();
-
-  // The window icon of every form, from the program's icon resource of that name.
-  void SetIcon(std::string_view resourceName);
-  // Ties the windows to the desktop entry of that id, so a taskbar shows them under its icon.
-  void SetDesktopFileName(std::string_view id);
-
-  template <class Form>
-  Form* CreateForm() {
-    return forms_.Create<Form>();
-  }
-
-  // Shows the main form in its normal state and runs the loop until it is closed.
-  int Run();
+  void SetIcon(std::string_view resourceName) override;
+  void SetDesktopFileName(std::string_view id) override;
+  void SetTitle(std::string_view) override {}
+  void ReleaseInput() override;
+  int Run(TForm* mainForm) override;
 
   bool notify(QObject* receiver, QEvent* event) override;
 
  protected:
   bool event(QEvent* event) override;
-  void ReleaseInput() override;
 
  private:
   void ReadDecimalSymbol();
 
-  TForms<QWidget> forms_;  // destroyed before the Qt application
+  TApplication& application_;
 };
-
-// The one application; a form, and so every handler, runs only while it exists.
-TApplication& Application();
 
 }  // namespace vd::platform

@@ -19,7 +19,7 @@ int ScreenDpi() {
 
 }  // namespace
 
-TForm::TForm(const TFormProps& props) : props_(props), client_(new QWidget) {
+TQtForm::TQtForm(const TFormProps& props) : props_(props), client_(new QWidget) {
   setWindowTitle(ToQString(props.caption));
   setWindowIcon(QGuiApplication::windowIcon());
   setFrameShape(QFrame::NoFrame);
@@ -44,11 +44,11 @@ TForm::TForm(const TFormProps& props) : props_(props), client_(new QWidget) {
   fitted_ = size();
 }
 
-int TForm::TextHeight(std::string_view face, int height) const {
+int TQtForm::TextHeight(std::string_view face, int height) const {
   return QFontMetrics(MakeFont(face, height)).height();
 }
 
-void TForm::Place(QWidget& control, const TControlProps& props, const TPlacement& placement) {
+void TQtForm::Place(QWidget& control, const TControlProps& props, const TPlacement& placement) {
   control.setObjectName(ToQString(props.name));
   control.setFont(MakeFont(props.font.name, placement.fontHeight));
   const TBounds& bounds = placement.bounds;
@@ -57,18 +57,18 @@ void TForm::Place(QWidget& control, const TControlProps& props, const TPlacement
   client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
 }
 
-TEdit* TForm::NewEdit(bool readOnly) {
-  auto* edit = new TEdit(client_);
+TQtEdit* TQtForm::NewEdit(bool readOnly) {
+  auto* edit = new TQtEdit(client_);
   edit->setReadOnly(readOnly);
   return edit;
 }
 
-void TForm::ChainTabStops(const std::vector<QWidget*>& stops) {
+void TQtForm::ChainTabStops(const std::vector<QWidget*>& stops) {
   for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
   if (!stops.empty()) stops.front()->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm::showEvent(QShowEvent* event) {
+void TQtForm::showEvent(QShowEvent* event) {
   QScrollArea::showEvent(event);
   if (sized_ || event->spontaneous()) return;
   sized_ = true;
@@ -86,7 +86,7 @@ void TForm::showEvent(QShowEvent* event) {
   }
 }
 
-void TForm::FitFrame(const QMargins& frame) {
+void TQtForm::FitFrame(const QMargins& frame) {
   // A size that the user has since given the window stays.
   if (size() != fitted_ || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
   fitted_ = QSize(props_.bounds.width - frame.left() - frame.right(),
@@ -95,6 +95,10 @@ void TForm::FitFrame(const QMargins& frame) {
   // as the frame's only if it already knew the frame.
   setGeometry(
       QRect(QPoint(props_.bounds.left + frame.left(), props_.bounds.top + frame.top()), fitted_));
+}
+
+std::unique_ptr<INativeForm> NativeForm(const TFormProps& props) {
+  return std::make_unique<TQtForm>(props);
 }
 
 }  // namespace vd::platform

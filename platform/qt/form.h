@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The form on Qt: a scroll area whose widget is the client area that holds the controls.
+// Native(form) gives it for a platform form, for the backend and its tests.
 #pragma once
 
 #include <memory>
@@ -15,11 +16,11 @@
 
 namespace vd::platform {
 
-class TForm : public QScrollArea, public TFormFront<TForm, QWidget*> {
+class TQtForm : public QScrollArea, public TFormFront<TQtForm, QWidget*> {
   Q_OBJECT
 
  public:
-  explicit TForm(const TFormProps& props);
+  explicit TQtForm(const TFormProps& props);
 
   QWidget* Client() const { return client_; }
 
@@ -27,11 +28,11 @@ class TForm : public QScrollArea, public TFormFront<TForm, QWidget*> {
   void showEvent(QShowEvent* event) override;
 
  private:
-  friend class TFormFront<TForm, QWidget*>;
-  TLabel* NewLabel() { return new TLabel(client_); }
-  TEdit* NewEdit(bool readOnly);
-  TComboBox* NewComboBox() { return new TComboBox(client_); }
-  TButton* NewButton() { return new TButton(client_); }
+  friend class TFormFront<TQtForm, QWidget*>;
+  TQtLabel* NewLabel() { return new TQtLabel(client_); }
+  TQtEdit* NewEdit(bool readOnly);
+  TQtComboBox* NewComboBox() { return new TQtComboBox(client_); }
+  TQtButton* NewButton() { return new TQtButton(client_); }
   void Place(QWidget& control, const TControlProps& props, const TPlacement& placement);
   int TextHeight(std::string_view face, int height) const;
   void ChainTabStops(const std::vector<QWidget*>& stops);
@@ -43,5 +44,9 @@ class TForm : public QScrollArea, public TFormFront<TForm, QWidget*> {
   QSize fitted_;
   std::unique_ptr<TFrameWatch> frameWatch_;
 };
+
+inline TQtForm& Native(const TForm& form) {
+  return static_cast<TQtForm&>(form.Native());
+}
 
 }  // namespace vd::platform

@@ -9,49 +9,37 @@
 
 #include <windows.h>
 
-#include "platform/application_front.h"
-#include "platform/arithmetic.h"
+#include "platform/application.h"
 #include "platform/guard.h"
-#include "platform/win32/dialogs.h"
 #include "platform/win32/form.h"
 
 namespace vd::platform {
 
-class TApplication : public TApplicationFront {
+class TWin32Application : public INativeApplication {
  public:
-  TApplication(int& argc, char** argv);
-  ~TApplication() override;
-  TApplication(const TApplication&) = delete;
-  TApplication& operator=(const TApplication&) = delete;
-
-  static TApplication* Instance();
+  TWin32Application(TApplication& application);
+  ~TWin32Application() override;
+  TWin32Application(const TWin32Application&) = delete;
+  TWin32Application& operator=(const TWin32Application&) = delete;
 
   // The icon of the taskbar button and of every form, from the icon resource of that name.
-  void SetIcon(std::string_view resourceName);
+  void SetIcon(std::string_view resourceName) override;
   HICON Icon(bool small) const { return small ? smallIcon_ : icon_; }
   // Windows finds a program's taskbar identity in its executable.
-  void SetDesktopFileName(std::string_view) {}
-
-  HWND Handle() const { return handle_; }
-
-  template <class Form>
-  Form* CreateForm() {
-    return forms_.Create<Form>();
-  }
-  TForm* MainForm() const { return forms_.Main(); }
-
+  void SetDesktopFileName(std::string_view) override {}
+  // The hidden window's caption, so the taskbar's.
+  void SetTitle(std::string_view title) override;
+  void ReleaseInput() override;
   // Shows the main form in the state the program was started with (normal unless asked
   // otherwise) and runs the loop until it is closed.
-  int Run();
+  int Run(TForm* mainForm) override;
+
+  HWND Handle() const { return handle_; }
+  TWin32Form* MainForm() const;
   // The taskbar button goes to its minimised state and the forms are hidden with it.
   void Minimise();
   // Handles every message waiting, as the loop does; false once the loop was told to quit.
   bool ProcessMessages();
-
- protected:
-  void ReleaseInput() override;
-  // The hidden window's caption, so the taskbar's.
-  void TitleChanged() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -60,13 +48,13 @@ class TApplication : public TApplicationFront {
   void ActivateMainForm();
   void ReadDecimalSymbol();
 
+  TApplication& application_;
   HWND handle_ = nullptr;
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;
-  TForms<TForm> forms_;
 };
 
-// The one application; a form, and so every handler, runs only while it exists.
-TApplication& Application();
+// The one application's Win32 side.
+TWin32Application& Win32Application();
 
 }  // namespace vd::platform

@@ -5,21 +5,19 @@
 // sunken; the button draws itself, for its caption's colour.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <windows.h>
 
+#include "platform/controls.h"
 #include "platform/win32/colours.h"
 
 namespace vd::platform {
 
-using TNotifyEvent = std::function<void()>;
-
-class TForm;
-class TWinControl;
+class TWin32Form;
+class TWin32WinControl;
 
 class TControl {
  public:
@@ -36,35 +34,35 @@ class TControl {
   virtual void Notify(WORD) {}
 
  protected:
-  TControl(TForm& form, const wchar_t* windowClass, DWORD style, DWORD exStyle);
+  TControl(TWin32Form& form, const wchar_t* windowClass, DWORD style, DWORD exStyle);
 
-  TForm& form_;
+  TWin32Form& form_;
   HWND handle_ = nullptr;
   TColor font_ = clWindowText;
   std::unique_ptr<TBrush> background_ = std::make_unique<TBrush>(clWindow);
   void SetColours(TColor font, TColor background);
 };
 
-class TLabel : public TControl {
+class TWin32Label : public TControl, public TLabel {
  public:
-  TLabel(TForm& form, TColor background);
+  TWin32Label(TWin32Form& form, TColor background);
 
-  std::string Caption() const;
-  void SetCaption(std::string_view caption);
-  void SetFontColor(TColor colour);
-  TColor FontColor() const { return font_; }
-  void SetCentred(bool centred);
+  std::string Caption() const override;
+  void SetCaption(std::string_view caption) override;
+  void SetFontColor(TColor colour) override;
+  TColor FontColor() const override { return font_; }
+  void SetCentred(bool centred) override;
   // The system's screen reader names a field by the static text before it, so the caption
   // stands right before its control in the window order. The prefix needs an accessibility
   // server of the program's own, which this layer does not have.
-  void SetAccessiblePrefix(std::string_view) {}
-  void SetFocusControl(TWinControl* control);
+  void SetAccessiblePrefix(std::string_view) override {}
+  void SetFocusControl(TWinControl* control) override;
   // Keeps the left and top edges; takes the text's width, or a space's, and the font's height.
   void AdjustBounds();
 };
 
 // A control that takes the focus: an edit, a combo box or a button.
-class TWinControl : public TControl {
+class TWin32WinControl : public TControl {
  public:
   // Moving in with Tab or Shift+Tab.
   virtual void FocusByTab() { SetFocus(handle_); }
@@ -75,18 +73,16 @@ class TWinControl : public TControl {
   using TControl::TControl;
 };
 
-class TEdit : public TWinControl {
+class TWin32Edit : public TWin32WinControl, public TEdit {
  public:
-  TEdit(TForm& form, bool readOnly);
-  ~TEdit() override;
+  TWin32Edit(TWin32Form& form, bool readOnly);
+  ~TWin32Edit() override;
 
-  std::string Text() const;
-  void SetText(std::string_view text);
-  void SetColors(TColor font, TColor background) { SetColours(font, background); }
+  std::string Text() const override;
+  void SetText(std::string_view text) override;
+  void SetColors(TColor font, TColor background) override { SetColours(font, background); }
   void FocusByTab() override;
   void Notify(WORD code) override;
-
-  TNotifyEvent OnChange;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -97,22 +93,19 @@ class TEdit : public TWinControl {
   bool setting_ = false;
 };
 
-class TComboBox : public TWinControl {
+class TWin32ComboBox : public TWin32WinControl, public TComboBox {
  public:
-  explicit TComboBox(TForm& form);
-  ~TComboBox() override;
+  explicit TWin32ComboBox(TWin32Form& form);
+  ~TWin32ComboBox() override;
 
-  int ItemIndex() const;
-  std::string Text() const;
-  void SetText(std::string_view text);
-  // Adding changes neither the position nor the text.
-  void AddItem(std::string_view item);
-  void SetColors(TColor font, TColor background) { SetColours(font, background); }
+  int ItemIndex() const override;
+  std::string Text() const override;
+  void SetText(std::string_view text) override;
+  void AddItem(std::string_view item) override;
+  void SetColors(TColor font, TColor background) override { SetColours(font, background); }
   HWND EditHandle() const { return edit_; }
   void FocusByTab() override;
   void Notify(WORD code) override;
-
-  TNotifyEvent OnChange;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -128,23 +121,28 @@ class TComboBox : public TWinControl {
   bool editing_ = false;  // our own key handling reports the change itself
 };
 
-class TButton : public TWinControl {
+class TWin32Button : public TWin32WinControl, public TButton {
  public:
-  explicit TButton(TForm& form);
-  ~TButton() override;
+  explicit TWin32Button(TWin32Form& form);
+  ~TWin32Button() override;
 
-  std::string Caption() const;
-  void SetCaption(std::string_view caption);
-  void SetFontColor(TColor colour);
+  std::string Caption() const override;
+  void SetCaption(std::string_view caption) override;
+  void SetFontColor(TColor colour) override;
   void Notify(WORD code) override;
   void Draw(const DRAWITEMSTRUCT& item) const;
-
-  TNotifyEvent OnClick;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR id, DWORD_PTR self);
   void Click();
 };
+
+// The window behind a control: Native(form->Edit1)->Handle().
+TWin32WinControl* Native(TWinControl* control);
+inline TWin32Label* Native(TLabel* label) { return static_cast<TWin32Label*>(label); }
+inline TWin32Edit* Native(TEdit* edit) { return static_cast<TWin32Edit*>(edit); }
+inline TWin32ComboBox* Native(TComboBox* combo) { return static_cast<TWin32ComboBox*>(combo); }
+inline TWin32Button* Native(TButton* button) { return static_cast<TWin32Button*>(button); }
 
 }  // namespace vd::platform

@@ -142,8 +142,8 @@ std::vector<WORD> DialogTemplate(const std::wstring& caption) {
 HWND DialogOwner() {
   const HWND active = GetActiveWindow();
   if (active != nullptr) return active;
-  TForm* main = Application().MainForm();
-  return main != nullptr ? main->Handle() : Application().Handle();
+  TWin32Form* main = Win32Application().MainForm();
+  return main != nullptr ? main->Handle() : Win32Application().Handle();
 }
 
 // Each line break the pair a static control and the message box break at.
@@ -163,7 +163,7 @@ void TWin32Dialogs::Show(TDialogKind kind, std::string_view captionText, std::st
   const std::wstring shown = Shown(kind, text);
   const HWND active = GetActiveWindow();
   if (kind == TDialogKind::Error) {
-    const HWND owner = Application().Handle();
+    const HWND owner = Win32Application().Handle();
     const std::vector<HWND> disabled = EnabledWindows(owner);
     for (HWND window : disabled) EnableWindow(window, FALSE);
     MessageBoxW(owner, shown.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK);

@@ -31,9 +31,9 @@ int ScreenDpi() {
 
 }  // namespace
 
-TForm::TForm(const TFormProps& props) : props_(props), background_(props.colour) {
+TWin32Form::TWin32Form(const TFormProps& props) : props_(props), background_(props.colour) {
   RegisterFormClass(WindowProc);
-  const TApplication& application = Application();
+  const TWin32Application& application = Win32Application();
   const TBounds& outer = props.bounds;
   handle_ = CreateWindowExW(0, FormClass, Widen(props.caption).c_str(),
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.left, outer.top,
@@ -47,44 +47,44 @@ TForm::TForm(const TFormProps& props) : props_(props), background_(props.colour)
   ScaleFor(ScreenDpi(), props.font);
 }
 
-TForm::~TForm() {
+TWin32Form::~TWin32Form() {
   controls_.clear();
   RemovePropW(handle_, FormProperty);
   DestroyWindow(handle_);
 }
 
-TForm* TForm::FromHandle(HWND window) {
-  return static_cast<TForm*>(GetPropW(window, FormProperty));
+TWin32Form* TWin32Form::FromHandle(HWND window) {
+  return static_cast<TWin32Form*>(GetPropW(window, FormProperty));
 }
 
-int TForm::TextHeight(std::string_view face, int height) {
+int TWin32Form::TextHeight(std::string_view face, int height) {
   return static_cast<int>(TextExtent(fonts_.Get(face, height), L"0").cy);
 }
 
 template <class Control>
-Control* TForm::Own(std::unique_ptr<Control> control) {
+Control* TWin32Form::Own(std::unique_ptr<Control> control) {
   Control* owned = control.get();
   controls_.push_back(std::move(control));
   return owned;
 }
 
-TLabel* TForm::NewLabel() {
-  return Own(std::make_unique<TLabel>(*this, props_.colour));
+TWin32Label* TWin32Form::NewLabel() {
+  return Own(std::make_unique<TWin32Label>(*this, props_.colour));
 }
 
-TEdit* TForm::NewEdit(bool readOnly) {
-  return Own(std::make_unique<TEdit>(*this, readOnly));
+TWin32Edit* TWin32Form::NewEdit(bool readOnly) {
+  return Own(std::make_unique<TWin32Edit>(*this, readOnly));
 }
 
-TComboBox* TForm::NewComboBox() {
-  return Own(std::make_unique<TComboBox>(*this));
+TWin32ComboBox* TWin32Form::NewComboBox() {
+  return Own(std::make_unique<TWin32ComboBox>(*this));
 }
 
-TButton* TForm::NewButton() {
-  return Own(std::make_unique<TButton>(*this));
+TWin32Button* TWin32Form::NewButton() {
+  return Own(std::make_unique<TWin32Button>(*this));
 }
 
-void TForm::Place(TControl& control, const TControlProps& props, const TPlacement& placement) {
+void TWin32Form::Place(TControl& control, const TControlProps& props, const TPlacement& placement) {
   const HFONT font = fonts_.Get(props.font.name, placement.fontHeight);
   SendMessageW(control.Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   const TBounds& bounds = placement.bounds;
@@ -93,36 +93,36 @@ void TForm::Place(TControl& control, const TControlProps& props, const TPlacemen
                bounds.width, bounds.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::ChainTabStops(const std::vector<TWinControl*>& stops) {
+void TWin32Form::ChainTabStops(const std::vector<TWin32WinControl*>& stops) {
   if (!stops.empty()) focus_ = stops.front()->Handle();
   scroller_.Update();
 }
 
-void TForm::SelectNext(bool forward) {
+void TWin32Form::SelectNext(bool forward) {
   if (TabOrder().Empty()) return;
   const HWND focus = GetFocus();
-  TabOrder().Next([focus](TWinControl* stop) { return stop->HasFocus(focus); }, forward)->FocusByTab();
+  TabOrder().Next([focus](TWin32WinControl* stop) { return stop->HasFocus(focus); }, forward)->FocusByTab();
 }
 
-void TForm::Show(int showCommand) {
+void TWin32Form::Show(int showCommand) {
   ShowWindow(handle_, showCommand);
   UpdateWindow(handle_);
 }
 
-LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TWin32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* created = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    auto* created = static_cast<TWin32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     created->handle_ = window;
     created->scroller_ = TScroller(window);
     SetPropW(window, FormProperty, created);
   }
-  TForm* form = FromHandle(window);
+  TWin32Form* form = FromHandle(window);
   if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   return Guarded<LRESULT>(0, [&] { return form->Handle(message, wParam, lParam); });
 }
 
-LRESULT TForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  TApplication& application = Application();
+LRESULT TWin32Form::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  TWin32Application& application = Win32Application();
   switch (message) {
     case WM_COMMAND:
       if (TControl* control = TControl::FromHandle(reinterpret_cast<HWND>(lParam))) {
@@ -132,7 +132,7 @@ LRESULT TForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (auto* button = dynamic_cast<TButton*>(TControl::FromHandle(item.hwndItem))) {
+      if (auto* button = dynamic_cast<TWin32Button*>(TControl::FromHandle(item.hwndItem))) {
         button->Draw(item);
         return TRUE;
       }
@@ -187,6 +187,10 @@ LRESULT TForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+std::unique_ptr<INativeForm> NativeForm(const TFormProps& props) {
+  return std::make_unique<TWin32Form>(props);
 }
 
 }  // namespace vd::platform

@@ -20,15 +20,15 @@
 
 namespace vd::platform {
 
-class TForm : public TFormFront<TForm, TWinControl*> {
+class TWin32Form : public TFormFront<TWin32Form, TWin32WinControl*> {
  public:
-  explicit TForm(const TFormProps& props);
-  virtual ~TForm();
-  TForm(const TForm&) = delete;
-  TForm& operator=(const TForm&) = delete;
+  explicit TWin32Form(const TFormProps& props);
+  ~TWin32Form() override;
+  TWin32Form(const TWin32Form&) = delete;
+  TWin32Form& operator=(const TWin32Form&) = delete;
 
   HWND Handle() const { return handle_; }
-  static TForm* FromHandle(HWND window);
+  static TWin32Form* FromHandle(HWND window);
 
   // Moves the focus to the next or previous tab stop, wrapping at the ends.
   void SelectNext(bool forward);
@@ -36,19 +36,19 @@ class TForm : public TFormFront<TForm, TWinControl*> {
   void Show(int showCommand = SW_SHOWNORMAL);
 
  private:
-  friend class TFormFront<TForm, TWinControl*>;
+  friend class TFormFront<TWin32Form, TWin32WinControl*>;
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   template <class Control>
   Control* Own(std::unique_ptr<Control> control);
-  TLabel* NewLabel();
-  TEdit* NewEdit(bool readOnly);
-  TComboBox* NewComboBox();
-  TButton* NewButton();
+  TWin32Label* NewLabel();
+  TWin32Edit* NewEdit(bool readOnly);
+  TWin32ComboBox* NewComboBox();
+  TWin32Button* NewButton();
   void Place(TControl& control, const TControlProps& props, const TPlacement& placement);
   int TextHeight(std::string_view face, int height);
   // The first stop has the focus when the form is first activated; Tab moves by SelectNext.
-  void ChainTabStops(const std::vector<TWinControl*>& stops);
+  void ChainTabStops(const std::vector<TWin32WinControl*>& stops);
 
   TFormProps props_;
   HWND handle_ = nullptr;
@@ -58,5 +58,9 @@ class TForm : public TFormFront<TForm, TWinControl*> {
   std::vector<std::unique_ptr<TControl>> controls_;
   HWND focus_ = nullptr;  // the focus to give back when the form is activated again
 };
+
+inline TWin32Form& Native(const TForm& form) {
+  return static_cast<TWin32Form&>(form.Native());
+}
 
 }  // namespace vd::platform

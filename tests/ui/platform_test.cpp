@@ -47,7 +47,7 @@ class PlatformTest : public QObject {
 
   void guardShowsTheFailureAndCarriesOn() {
     QWidget* window = ShownWindow();
-    auto* button = new TButton(window);
+    auto* button = new TQtButton(window);
     button->show();
     int runs = 0;
     button->OnClick = [&] {
@@ -67,7 +67,7 @@ class PlatformTest : public QObject {
 
   void errorBoxCarriesTheMessageWithItsLength() {
     QWidget* window = ShownWindow();
-    auto* button = new TButton(window);
+    auto* button = new TQtButton(window);
     button->show();
     button->OnClick = [] { throw vd::EConvertError::NotAFloat(std::string("0.44\0abc", 8)); };
     QTest::mouseClick(button, Qt::LeftButton);
@@ -116,7 +116,7 @@ class PlatformTest : public QObject {
   void labelSizesItselfKeepingItsLeftEdge() {
     QWidget* window = ShownWindow();
     QFETCH(bool, centred);
-    auto* label = new TLabel(window);
+    auto* label = new TQtLabel(window);
     label->setFont(MakeFont("MS Sans Serif", -16));
     label->SetCentred(centred);
     label->move(310, 30);
@@ -135,7 +135,7 @@ class PlatformTest : public QObject {
 
   void editFiresOncePerRealChange() {
     QWidget* window = ShownWindow();
-    auto* edit = new TEdit(window);
+    auto* edit = new TQtEdit(window);
     edit->show();
     QStringList seen;
     edit->OnChange = [&] { seen << edit->text(); };
@@ -156,7 +156,7 @@ class PlatformTest : public QObject {
 
   void comboBoxCompletes() {
     QWidget* window = ShownWindow();
-    auto* combo = new TComboBox(window);
+    auto* combo = new TQtComboBox(window);
     combo->SetText("请选择");
     for (const char* size : {"1.5", "2.5", "10", "120", "150"}) combo->AddItem(size);
     QCOMPARE(combo->ItemIndex(), -1);
@@ -198,7 +198,7 @@ class PlatformTest : public QObject {
     }
     QCOMPARE(combo->currentText(), QStringLiteral("10"));
     QCOMPARE(combo->ItemIndex(), -1);
-    auto* other = new TEdit(window);
+    auto* other = new TQtEdit(window);
     other->show();
     other->setFocus();
     QTRY_VERIFY(other->hasFocus());
@@ -220,7 +220,7 @@ class PlatformTest : public QObject {
     QFETCH(int, pasted);
     QFETCH(QString, typed);
     QWidget* window = ShownWindow();
-    QWidget* field = combo ? static_cast<QWidget*>(new TComboBox(window)) : new TEdit(window);
+    QWidget* field = combo ? static_cast<QWidget*>(new TQtComboBox(window)) : new TQtEdit(window);
     field->show();
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
@@ -229,7 +229,7 @@ class PlatformTest : public QObject {
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClicks(field, typed);
     const std::string read =
-        combo ? static_cast<TComboBox*>(field)->Text() : static_cast<TEdit*>(field)->Text();
+        combo ? static_cast<TQtComboBox*>(field)->Text() : static_cast<TQtEdit*>(field)->Text();
     QCOMPARE(read.size(), std::size_t(pasted + typed.size()));
     QCOMPARE(QString::fromStdString(read), text + typed);
   }
@@ -251,7 +251,7 @@ class PlatformTest : public QObject {
     QFETCH(int, caret);
     QFETCH(QString, after);
     QWidget* window = ShownWindow();
-    auto* combo = new TComboBox(window);
+    auto* combo = new TQtComboBox(window);
     for (const char* size : {"1.5", "2.5", "10"}) combo->AddItem(size);
     if (chosen >= 0) {
       combo->setCurrentIndex(chosen);
@@ -275,7 +275,7 @@ class PlatformTest : public QObject {
 
   void comboBoxShowsTheBeginningOfItsText() {
     QWidget* window = ShownWindow();
-    auto* combo = new TComboBox(window);
+    auto* combo = new TQtComboBox(window);
     combo->setFont(MakeFont("宋体", -14));
     combo->setGeometry(10, 10, 58, 22);
     combo->SetText("请选择");
@@ -292,7 +292,7 @@ class PlatformTest : public QObject {
 
   void longTypingKeepsTextAndCaret() {
     QWidget* window = ShownWindow();
-    auto* edit = new TEdit(window);
+    auto* edit = new TQtEdit(window);
     edit->SetText("ab");
     edit->show();
     edit->setFocus();
@@ -309,7 +309,7 @@ class PlatformTest : public QObject {
 
   void comboBoxCompletionIgnoresCase() {
     QWidget* window = ShownWindow();
-    auto* combo = new TComboBox(window);
+    auto* combo = new TQtComboBox(window);
     combo->AddItem("Alpha");
     combo->AddItem("alps");
     combo->show();
@@ -323,9 +323,9 @@ class PlatformTest : public QObject {
 
   void buttonKeys() {
     QWidget* window = ShownWindow();
-    auto* before = new TEdit(window);
-    auto* button = new TButton(window);
-    auto* after = new TEdit(window);
+    auto* before = new TQtEdit(window);
+    auto* button = new TQtButton(window);
+    auto* after = new TQtEdit(window);
     for (QWidget* w : std::initializer_list<QWidget*>{before, button, after}) w->show();
     QWidget::setTabOrder(before, button);
     QWidget::setTabOrder(button, after);

@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/form.h"
 #include "ui/zidazar.h"
 
 namespace vd::testing {
@@ -87,7 +88,7 @@ class FormFixture : public QObject {
   void init() {
     RecordDialogs(&shown_);
     form_ = std::make_unique<TForm1>();
-    QVERIFY(ShowActive(form_.get()));
+    QVERIFY(ShowActive(&platform::Native(*form_)));
   }
 
   void cleanup() {

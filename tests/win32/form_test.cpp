@@ -20,6 +20,7 @@
 #include "core/failures.h"
 #include "platform/application.h"
 #include "input.h"
+#include "platform/win32/application.h"
 #include "platform/win32/text.h"
 #include "tests/window_cases.h"
 #include "ui/zidazar.h"
@@ -55,7 +56,7 @@ class TRecorder : public IDialogs {
 bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    Application().ProcessMessages();
+    Win32Application().ProcessMessages();
     if (done()) return true;
     if (std::chrono::steady_clock::now() > end) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -65,10 +66,10 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
 // Shows a form and makes it the foreground window, asking again until the system agrees (a
 // window of a program that ended just before may still hold the X focus for a moment).
 bool ShowActive(TForm& form) {
-  form.Show();
+  Native(form).Show();
   return WaitUntil([&] {
-    if (GetForegroundWindow() == form.Handle()) return true;
-    SetForegroundWindow(form.Handle());
+    if (GetForegroundWindow() == Native(form).Handle()) return true;
+    SetForegroundWindow(Native(form).Handle());
     return false;
   });
 }
@@ -204,7 +205,7 @@ class FormTest : public ::testing::Test {
     previous_ = Application().SetDialogs(std::make_unique<TRecorder>(shown_));
     form_ = std::make_unique<TForm1>();
     ASSERT_TRUE(ShowActive(*form_)) << "the form never became active";
-    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox1->HasFocus(GetFocus()); }))
+    ASSERT_TRUE(WaitUntil([&] { return Native(form_->ComboBox1)->HasFocus(GetFocus()); }))
         << "the focus is not in ComboBox1 but in " << FocusedName();
   }
 
@@ -217,37 +218,37 @@ class FormTest : public ::testing::Test {
 
   // Chooses a row as the list reports it when the user picks it.
   void Choose(TComboBox* combo, int row) {
-    SendMessageW(combo->Handle(), CB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(combo->Handle()));
+    SendMessageW(Native(combo)->Handle(), CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageW(Native(*form_).Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Native(combo)->Handle()));
   }
 
   void FocusOn(TWinControl* control) {
-    SetFocus(control->Handle());
-    ASSERT_TRUE(WaitUntil([&] { return control->HasFocus(GetFocus()); }));
+    SetFocus(Native(control)->Handle());
+    ASSERT_TRUE(WaitUntil([&] { return Native(control)->HasFocus(GetFocus()); }));
   }
 
   // Types into a control that has the focus, replacing its text.
   void TypeInto(TEdit* edit, std::wstring_view text) {
     FocusOn(edit);
-    SendMessageW(edit->Handle(), EM_SETSEL, 0, -1);
+    SendMessageW(Native(edit)->Handle(), EM_SETSEL, 0, -1);
     Press(VK_DELETE);
     Type(text);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit->Handle()) == text; }))
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(Native(edit)->Handle()) == text; }))
         << vd::platform::Narrow(text);
   }
 
   // Presses the calculate button with the mouse and waits until it has had its effect.
   void Calculate() {
     const std::size_t before = shown_.size();
-    Click(form_->Button1->Handle());
+    Click(Native(form_->Button1)->Handle());
     ASSERT_TRUE(WaitUntil(
-        [&] { return shown_.size() > before || !TextOf(form_->Label10->Handle()).empty(); }));
+        [&] { return shown_.size() > before || !TextOf(Native(form_->Label10)->Handle()).empty(); }));
   }
 
   std::vector<std::wstring> Results() const {
-    return {TextOf(form_->Label10->Handle()), TextOf(form_->Label25->Handle()),
-            TextOf(form_->Label18->Handle()), TextOf(form_->Label26->Handle())};
+    return {TextOf(Native(form_->Label10)->Handle()), TextOf(Native(form_->Label25)->Handle()),
+            TextOf(Native(form_->Label18)->Handle()), TextOf(Native(form_->Label26)->Handle())};
   }
 
   std::vector<TColor> ResultColours() const {
@@ -264,7 +265,7 @@ class FormTest : public ::testing::Test {
             using Control =
                 std::remove_pointer_t<std::remove_reference_t<decltype(form_.get()->*field)>>;
             if constexpr (std::is_base_of_v<TWinControl, Control>) {
-              has = (form_.get()->*field)->HasFocus(focus);
+              has = Native(form_.get()->*field)->HasFocus(focus);
             }
           },
           entry.field);
@@ -274,7 +275,7 @@ class FormTest : public ::testing::Test {
   }
 
   HWND HandleOf(const TControlField& field) const {
-    return std::visit([&](auto member) { return (form_.get()->*member)->Handle(); }, field);
+    return std::visit([&](auto member) { return Native(form_.get()->*member)->Handle(); }, field);
   }
 
   std::vector<TShown> shown_;
@@ -284,19 +285,19 @@ class FormTest : public ::testing::Test {
 
 TEST_F(FormTest, WindowFrameOwnerAndIcon) {
   RECT outer{};
-  GetWindowRect(form_->Handle(), &outer);
+  GetWindowRect(Native(*form_).Handle(), &outer);
   EXPECT_EQ(outer.left, 192);
   EXPECT_EQ(outer.top, 114);
   EXPECT_EQ(outer.right - outer.left, 645);
   EXPECT_EQ(outer.bottom - outer.top, 449);
-  EXPECT_EQ(TextOf(form_->Handle()), L"穿管的铜、铝芯导线电压损失计算");
-  const LONG style = GetWindowLongW(form_->Handle(), GWL_STYLE);
+  EXPECT_EQ(TextOf(Native(*form_).Handle()), L"穿管的铜、铝芯导线电压损失计算");
+  const LONG style = GetWindowLongW(Native(*form_).Handle(), GWL_STYLE);
   EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
-  EXPECT_EQ(GetWindowLongW(form_->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
-  EXPECT_FALSE(IsZoomed(form_->Handle()) || IsIconic(form_->Handle()));
+  EXPECT_EQ(GetWindowLongW(Native(*form_).Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  EXPECT_FALSE(IsZoomed(Native(*form_).Handle()) || IsIconic(Native(*form_).Handle()));
 
-  const HWND owner = GetWindow(form_->Handle(), GW_OWNER);
-  EXPECT_EQ(owner, Application().Handle());
+  const HWND owner = GetWindow(Native(*form_).Handle(), GW_OWNER);
+  EXPECT_EQ(owner, Win32Application().Handle());
   EXPECT_EQ(TextOf(owner), Title);
   RECT hidden{};
   GetWindowRect(owner, &hidden);
@@ -304,7 +305,7 @@ TEST_F(FormTest, WindowFrameOwnerAndIcon) {
   EXPECT_EQ(hidden.bottom - hidden.top, 0);
   EXPECT_EQ(GetWindow(owner, GW_OWNER), nullptr);
 
-  EXPECT_NE(SendMessageW(form_->Handle(), WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(Native(*form_).Handle(), WM_GETICON, ICON_BIG, 0), 0);
   EXPECT_NE(SendMessageW(owner, WM_GETICON, ICON_BIG, 0), 0);
 }
 
@@ -342,7 +343,7 @@ TEST_F(FormTest, LayoutTable) {
     const TControlProps& props = entry.props;
     SCOPED_TRACE(std::string(props.name));
     const HWND control = HandleOf(entry.field);
-    ASSERT_EQ(GetParent(control), form_->Handle());
+    ASSERT_EQ(GetParent(control), Native(*form_).Handle());
     const RECT bounds = ClientRectOf(control);
     EXPECT_EQ(bounds.left, props.bounds.left);
     EXPECT_EQ(bounds.top, props.bounds.top);
@@ -377,7 +378,7 @@ TEST_F(FormTest, LayoutTable) {
       EXPECT_EQ(bounds.right - bounds.left, size.cx) << "a label is as wide as its text";
       EXPECT_EQ(bounds.bottom - bounds.top, metrics.tmHeight);
       EXPECT_EQ(TextOf(control), text);
-      const auto [ink, paper] = PaintColours(form_->Handle(), WM_CTLCOLORSTATIC, control);
+      const auto [ink, paper] = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, control);
       EXPECT_EQ(ink, Expected(props.font.colour));
       EXPECT_EQ(paper, GetSysColor(COLOR_BTNFACE)) << "opaque in the button face";
       continue;
@@ -391,24 +392,24 @@ TEST_F(FormTest, LayoutTable) {
       EXPECT_GE(static_cast<DWORD>(SendMessageW(control, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
       // A read-only edit asks for its colours as a static control does.
       const auto [ink, paper] = PaintColours(
-          form_->Handle(), props.readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, control);
+          Native(*form_).Handle(), props.readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, control);
       EXPECT_EQ(ink, Expected(props.font.colour));
       EXPECT_EQ(paper, Expected(background));
     } else if (std::holds_alternative<TForm1::TComboBox * TForm1::*>(entry.field)) {
-      auto* combo = dynamic_cast<TComboBox*>(TControl::FromHandle(control));
+      auto* combo = dynamic_cast<TWin32ComboBox*>(TControl::FromHandle(control));
       ASSERT_NE(combo, nullptr);
       EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & 3, CBS_DROPDOWN);
-      EXPECT_EQ(TextOf(combo->EditHandle()), text);
+      EXPECT_EQ(TextOf(Native(combo)->EditHandle()), text);
       EXPECT_EQ(SendMessageW(control, CB_GETCURSEL, 0, 0), CB_ERR);
       EXPECT_EQ(SendMessageW(control, CB_GETMINVISIBLE, 0, 0), 8);
-      const auto [ink, paper] = PaintColours(control, WM_CTLCOLOREDIT, combo->EditHandle());
+      const auto [ink, paper] = PaintColours(control, WM_CTLCOLOREDIT, Native(combo)->EditHandle());
       EXPECT_EQ(ink, Expected(props.font.colour));
       EXPECT_EQ(paper, Expected(background));
     } else {
       EXPECT_EQ(bounds.bottom - bounds.top, props.bounds.height);
       EXPECT_EQ(TextOf(control), text);
       EXPECT_EQ(form_->Button1->Caption(), props.text);
-      EXPECT_EQ(SendMessageW(form_->Handle(), DM_GETDEFID, 0, 0) & 0xFFFF, 0) << "never default";
+      EXPECT_EQ(SendMessageW(Native(*form_).Handle(), DM_GETDEFID, 0, 0) & 0xFFFF, 0) << "never default";
     }
   }
 }
@@ -420,8 +421,8 @@ TEST_F(FormTest, StartState) {
   EXPECT_EQ(form_->ComboBox2->ItemIndex(), -1);
   EXPECT_EQ(form_->ComboBox1->Text(), "请选择");
   EXPECT_EQ(form_->ComboBox2->Text(), "请选择");
-  EXPECT_EQ(SendMessageW(form_->ComboBox1->Handle(), CB_GETCOUNT, 0, 0), 6);
-  EXPECT_EQ(SendMessageW(form_->ComboBox2->Handle(), CB_GETCOUNT, 0, 0), 13);
+  EXPECT_EQ(SendMessageW(Native(form_->ComboBox1)->Handle(), CB_GETCOUNT, 0, 0), 6);
+  EXPECT_EQ(SendMessageW(Native(form_->ComboBox2)->Handle(), CB_GETCOUNT, 0, 0), 13);
   for (TEdit* edit : {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5,
                       form_->Edit6, form_->Edit7, form_->Edit8}) {
     EXPECT_EQ(edit->Text(), "");
@@ -429,8 +430,8 @@ TEST_F(FormTest, StartState) {
   EXPECT_EQ(Results(), (std::vector<std::wstring>{L"", L"", L"", L""}));
   EXPECT_EQ(FocusedName(), "ComboBox1");
   // The raised "2" sits two pixels above the unit's top, in the blank between "mm" and ")".
-  const RECT unit = ClientRectOf(form_->Label13->Handle());
-  const RECT two = ClientRectOf(form_->Label14->Handle());
+  const RECT unit = ClientRectOf(Native(form_->Label13)->Handle());
+  const RECT two = ClientRectOf(Native(form_->Label14)->Handle());
   EXPECT_EQ(unit.top - two.top, 2);
   EXPECT_GT(two.left, unit.left);
   EXPECT_LT(two.right, unit.right);
@@ -445,7 +446,7 @@ TEST_F(FormTest, WorkedExamplesByKeyboardAndMouse) {
     for (std::string_view result : c.results) results.push_back(Widen(result));
     const std::vector<TColor> colours(c.colours.begin(), c.colours.end());
     FocusOn(form_->ComboBox1);
-    SendMessageW(form_->ComboBox1->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    SendMessageW(Native(form_->ComboBox1)->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
     Type(Widen(c.typedLuminaire));
     ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox1->ItemIndex() == c.luminaire; }));
     for (int i = 0; i < 3; ++i) Press(VK_TAB);
@@ -457,25 +458,25 @@ TEST_F(FormTest, WorkedExamplesByKeyboardAndMouse) {
     Type(Widen(c.length));
     Press(VK_TAB);
     Type(Widen(c.load));
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(form_->Edit7->Handle()) == Widen(c.load); }));
-    const RECT empty = ClientRectOf(form_->Label10->Handle());
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(Native(form_->Edit7)->Handle()) == Widen(c.load); }));
+    const RECT empty = ClientRectOf(Native(form_->Label10)->Handle());
     Calculate();
     EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(Results(), results);
     EXPECT_EQ(ResultColours(), colours);
     // A result grows to the right from its left edge.
-    const RECT shown = ClientRectOf(form_->Label10->Handle());
+    const RECT shown = ClientRectOf(Native(form_->Label10)->Handle());
     EXPECT_EQ(shown.left, empty.left);
     EXPECT_GT(shown.right - shown.left, empty.right - empty.left);
-    UpdateWindow(form_->Handle());
-    EXPECT_TRUE(ShowsColour(form_->Label10->Handle(), Expected(c.colours[0])));
+    UpdateWindow(Native(*form_).Handle());
+    EXPECT_TRUE(ShowsColour(Native(form_->Label10)->Handle(), Expected(c.colours[0])));
     // The same inputs give the same results again, by the keyboard this time.
     FocusOn(form_->Button1);
     form_->Label10->SetCaption("");
     Press(VK_SPACE);
-    ASSERT_TRUE(WaitUntil([&] { return !TextOf(form_->Label10->Handle()).empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !TextOf(Native(form_->Label10)->Handle()).empty(); }));
     EXPECT_EQ(Results(), results);
-    EXPECT_TRUE(ShowsColour(form_->Label25->Handle(), Expected(c.colours[1])));
+    EXPECT_TRUE(ShowsColour(Native(form_->Label25)->Handle(), Expected(c.colours[1])));
   }
 }
 
@@ -500,7 +501,7 @@ TEST_F(FormTest, CalculateStopsAndMessages) {
     EXPECT_EQ(shown_[0].text, Widen(c.text));
     EXPECT_EQ(Results(), (std::vector<std::wstring>{L"", L"", L"", L""}));
     EXPECT_EQ(form_->Edit1->Text() + form_->Edit6->Text(), fieldsBefore);
-    EXPECT_TRUE(IsWindowEnabled(form_->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(Native(*form_).Handle()));
 
     Choose(form_->ComboBox1, 0);
     Choose(form_->ComboBox2, 1);
@@ -542,7 +543,7 @@ TEST_F(FormTest, CompletionScenario) {
   };
   for (int i = 0; i < 3; ++i) Press(VK_TAB);
   ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "ComboBox2"; }));
-  const HWND edit = form_->ComboBox2->EditHandle();
+  const HWND edit = Native(form_->ComboBox2)->EditHandle();
   EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{0, 3})) << "Tab selects all of 请选择";
 
   for (const cases::TCompletionStep& step : cases::CrossSectionCompletion) {
@@ -587,12 +588,12 @@ TEST_F(FormTest, CompletionIgnoresCase) {
   EXPECT_EQ(combo->Text(), "pick");
   form.ApplyTabOrder();
   ASSERT_TRUE(ShowActive(form));
-  ASSERT_TRUE(WaitUntil([&] { return combo->HasFocus(GetFocus()); }));
-  SendMessageW(combo->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+  ASSERT_TRUE(WaitUntil([&] { return Native(combo)->HasFocus(GetFocus()); }));
+  SendMessageW(Native(combo)->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
   Type(L"bE");
   ASSERT_TRUE(WaitUntil([&] { return combo->ItemIndex() == 1; }));
   EXPECT_EQ(combo->Text(), "Beta");
-  EXPECT_EQ(Selection(combo->EditHandle()), (std::pair<DWORD, DWORD>{2, 4}));
+  EXPECT_EQ(Selection(Native(combo)->EditHandle()), (std::pair<DWORD, DWORD>{2, 4}));
 }
 
 // Tab and Shift+Tab walk the eleven stops, read-only edits included, and wrap; moving in with
@@ -606,7 +607,7 @@ TEST_F(FormTest, TabOrderWraps) {
     ASSERT_TRUE(WaitUntil([&] { return FocusedName() == expected; }))
         << "Tab to " << expected << ", at " << FocusedName();
     if (expected == "Edit6") {
-      EXPECT_EQ(Selection(form_->Edit6->Handle()), (std::pair<DWORD, DWORD>{0, 3}));
+      EXPECT_EQ(Selection(Native(form_->Edit6)->Handle()), (std::pair<DWORD, DWORD>{0, 3}));
     }
   }
   for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
@@ -670,7 +671,7 @@ TEST_F(FormTest, ButtonKeysAndNoDefaultButton) {
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(form_->Edit2->Text(), "");
   EXPECT_EQ(form_->Edit6->Text(), "");
-  EXPECT_TRUE(IsWindowVisible(form_->Handle()));
+  EXPECT_TRUE(IsWindowVisible(Native(*form_).Handle()));
 }
 
 // An edit reports each real change once, before SetText returns, typed or set, and nothing
@@ -742,7 +743,7 @@ TEST_F(FormTest, RealDialogs) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare();
-    TDialogCloser closer(c.caption, c.by, form_->Handle());
+    TDialogCloser closer(c.caption, c.by, Native(*form_).Handle());
     c.show();
     ASSERT_TRUE(WaitUntil([&] { return closer.Done(); }, 15000));
     ASSERT_TRUE(closer.found);
@@ -758,7 +759,7 @@ TEST_F(FormTest, RealDialogs) {
       EXPECT_GT(closer.textBounds.bottom - closer.textBounds.top, 60) << "several lines";
     }
     ASSERT_TRUE(WaitUntil([&] {
-      return IsWindowEnabled(form_->Handle()) && GetForegroundWindow() == form_->Handle();
+      return IsWindowEnabled(Native(*form_).Handle()) && GetForegroundWindow() == Native(*form_).Handle();
     }));
     EXPECT_TRUE(WaitUntil([&] { return FocusedName() == "Button1"; })) << "focus comes back";
   }
@@ -796,7 +797,7 @@ TEST_F(FormTest, DecimalSymbolFollowsTheRegionalSettings) {
   wchar_t saved[8] = {};
   GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, 8);
   ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L","));
-  SendMessageW(Application().Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+  SendMessageW(Win32Application().Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
   EXPECT_EQ(Application().DecimalSymbol(), ",");
   Choose(form_->ComboBox1, 0);
   Choose(form_->ComboBox2, 1);
@@ -807,24 +808,24 @@ TEST_F(FormTest, DecimalSymbolFollowsTheRegionalSettings) {
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(Results(), (std::vector<std::wstring>{L"3,49%", L"5,82%", L"0,58%", L"0,97%"}));
   SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved);
-  SendMessageW(Application().Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+  SendMessageW(Win32Application().Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
   EXPECT_EQ(Application().DecimalSymbol(), Narrow(saved));
 }
 
 // Scroll bars appear when the window is smaller than its controls' extent, and go again.
 TEST_F(FormTest, ScrollBarsWhenSmaller) {
   const auto bars = [&] {
-    const LONG style = GetWindowLongW(form_->Handle(), GWL_STYLE);
+    const LONG style = GetWindowLongW(Native(*form_).Handle(), GWL_STYLE);
     return std::pair<bool, bool>{(style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0};
   };
   EXPECT_EQ(bars(), (std::pair<bool, bool>{false, false}));
-  SetWindowPos(form_->Handle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(Native(*form_).Handle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(bars(), (std::pair<bool, bool>{true, true}));
-  SendMessageW(form_->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
-  EXPECT_LT(ClientRectOf(form_->Label27->Handle()).top, 392) << "the controls scrolled up";
-  SetWindowPos(form_->Handle(), nullptr, 0, 0, 645, 449, SWP_NOMOVE | SWP_NOZORDER);
+  SendMessageW(Native(*form_).Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_LT(ClientRectOf(Native(form_->Label27)->Handle()).top, 392) << "the controls scrolled up";
+  SetWindowPos(Native(*form_).Handle(), nullptr, 0, 0, 645, 449, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(bars(), (std::pair<bool, bool>{false, false}));
-  EXPECT_EQ(ClientRectOf(form_->Label27->Handle()).top, 392) << "and back in place";
+  EXPECT_EQ(ClientRectOf(Native(form_->Label27)->Handle()).top, 392) << "and back in place";
 }
 
 // The colours of the layout's system names follow the user's scheme.
@@ -835,10 +836,10 @@ TEST_F(FormTest, SystemColoursFollowTheScheme) {
                                RGB(100, 110, 120)};
   for (int i = 0; i < 4; ++i) saved[i] = GetSysColor(indices[i]);
   ASSERT_TRUE(SetSysColors(4, indices, changed));
-  const auto label = PaintColours(form_->Handle(), WM_CTLCOLORSTATIC, form_->Label1->Handle());
-  const auto powerFactor = PaintColours(form_->Handle(), WM_CTLCOLOREDIT, form_->Edit1->Handle());
-  const auto length = PaintColours(form_->Handle(), WM_CTLCOLOREDIT, form_->Edit6->Handle());
-  const auto loss = PaintColours(form_->Handle(), WM_CTLCOLORSTATIC, form_->Edit2->Handle());
+  const auto label = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, Native(form_->Label1)->Handle());
+  const auto powerFactor = PaintColours(Native(*form_).Handle(), WM_CTLCOLOREDIT, Native(form_->Edit1)->Handle());
+  const auto length = PaintColours(Native(*form_).Handle(), WM_CTLCOLOREDIT, Native(form_->Edit6)->Handle());
+  const auto loss = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, Native(form_->Edit2)->Handle());
   SetSysColors(4, indices, saved);
   EXPECT_EQ(label.second, changed[0]) << "button face behind a label";
   EXPECT_EQ(powerFactor.second, changed[1]) << "caption text behind the power factor";
@@ -857,16 +858,16 @@ TEST_F(FormTest, DroppedListShowsEightRows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
     FocusOn(c.combo);
-    SendMessageW(c.combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(Native(c.combo)->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
-    GetComboBoxInfo(c.combo->Handle(), &info);
+    GetComboBoxInfo(Native(c.combo)->Handle(), &info);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(info.hwndList) != FALSE; }));
     RECT list{};
     GetClientRect(info.hwndList, &list);
-    const auto row = static_cast<int>(SendMessageW(c.combo->Handle(), CB_GETITEMHEIGHT, 0, 0));
+    const auto row = static_cast<int>(SendMessageW(Native(c.combo)->Handle(), CB_GETITEMHEIGHT, 0, 0));
     EXPECT_EQ(list.bottom / row, c.rows);
-    SendMessageW(c.combo->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageW(Native(c.combo)->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
   }
 }
 
@@ -891,7 +892,7 @@ TEST_F(FormTest, LayoutScalesWithTheScreenResolution) {
   const auto scaled = [&](int value) { return ::MulDiv(value, m, 13); };
 
   RECT outer{};
-  GetWindowRect(form_->Handle(), &outer);
+  GetWindowRect(Native(*form_).Handle(), &outer);
   EXPECT_EQ(outer.right - outer.left, 645);
   EXPECT_EQ(outer.bottom - outer.top, 449);
   for (const TLayoutEntry& entry : Form1Layout()) {
@@ -922,18 +923,18 @@ TEST_F(FormTest, MainFormMinimisesTheApplicationAndClosingEndsTheLoop) {
   TForm1* main = Application().CreateForm<TForm1>();
   ASSERT_EQ(Application().MainForm(), main);
   ASSERT_TRUE(ShowActive(*main));
-  SendMessageW(main->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  EXPECT_TRUE(WaitUntil([&] { return IsIconic(Application().Handle()) != FALSE; }));
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(main->Handle()); }))
+  SendMessageW(Native(*main).Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(Win32Application().Handle()) != FALSE; }));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(Native(*main).Handle()); }))
       << "an owned window goes with its minimised owner";
-  SendMessageW(Application().Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  SendMessageW(Win32Application().Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_TRUE(WaitUntil([&] {
-    return !IsIconic(Application().Handle()) && IsWindowVisible(main->Handle()) &&
-           GetActiveWindow() == main->Handle();
+    return !IsIconic(Win32Application().Handle()) && IsWindowVisible(Native(*main).Handle()) &&
+           GetActiveWindow() == Native(*main).Handle();
   }));
-  PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return !Application().ProcessMessages(); }));
-  EXPECT_FALSE(IsWindowVisible(main->Handle()));
+  PostMessageW(Native(*main).Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !Win32Application().ProcessMessages(); }));
+  EXPECT_FALSE(IsWindowVisible(Native(*main).Handle()));
   MSG quit{};
   PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
