@@ -15,6 +15,7 @@
 #include "platform/message_text.h"
 #include "platform/scaling.h"
 #include "platform/tab_order.h"
+#include "platform/wrap.h"
 
 namespace vd::platform {
 namespace {
@@ -269,6 +270,52 @@ TEST(CompletedItem, TheFirstItemTheTextBeginsIgnoringCase) {
   EXPECT_EQ(complete(""), -1) << "nothing typed completes nothing";
   EXPECT_EQ(complete("ALP"), 4);
   EXPECT_EQ(complete("alps"), 5);
+}
+
+// Every character three units wide, but "i" one and a blank two.
+int Advance(std::u16string_view character) {
+  return character == u"i" ? 1 : character == u" " ? 2 : 3;
+}
+
+TEST(WrapLines, AtBlanksInsideLongWordsAndNothingDropped) {
+  const std::u16string fsi = u"\u2068", pdi = u"\u2069";
+  const struct {
+    const char* tag;
+    std::u16string text;
+    int width;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      // clang-format off
+      {"fits", u"ab", 6, {u"ab"}},
+      {"at a blank", u"ab cd", 9, {u"ab ", u"cd"}},
+      {"a blank that does not fit begins the next line", u"abc de", 9, {u"abc", u" de"}},
+      {"inside a word wider than the line", u"abcdefg", 9, {u"abc", u"def", u"g"}},
+      {"a word is moved whole when it fits a line", u"ab cdef", 12, {u"ab ", u"cdef"}},
+      {"narrow characters fill the line", u"iiiiiiiiiii", 9, {u"iiiiiiiii", u"ii"}},
+      {"Chinese breaks anywhere", u"ab数据不足", 9, {u"ab数", u"据不足"}},
+      {"a surrogate pair is one character", u"a\U0001F4A1b\U0001F4A1", 6, {u"a\U0001F4A1", u"b\U0001F4A1"}},
+      {"line breaks are kept", u"ab\n\ncd", 6, {u"ab", u"", u"cd"}},
+      {"a character wider than the line stands alone", u"ab", 2, {u"a", u"b"}},
+      {"an open isolate is closed and reopened", u"a" + fsi + u"bcdef" + pdi, 9, {u"a" + fsi + u"b" + pdi, fsi + u"cde" + pdi, fsi + u"f" + pdi}},
+      {"empty", u"", 9, {u""}},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(WrapLines(c.text, c.width, &Advance), c.lines);
+  }
+}
+
+TEST(WrapLines, EachCharacterIsMeasuredOnce) {
+  int measured = 0;
+  const std::u16string text(100000, u'7');
+  const auto lines = WrapLines(text, 300, [&](std::u16string_view) {
+    ++measured;
+    return 3;
+  });
+  EXPECT_EQ(measured, 1);
+  ASSERT_EQ(lines.size(), 1000u);
+  EXPECT_EQ(lines.back(), std::u16string(100, u'7'));
 }
 
 }  // namespace

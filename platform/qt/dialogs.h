@@ -22,9 +22,7 @@ class TQtDialogs : public IDialogs {
   void Show(TDialogKind kind, std::string_view caption, std::string_view text) override;
 };
 
-// The lines that text takes at that width: broken at a word boundary, or anywhere inside a word
-// that is wider; nothing dropped. An isolate left open at a line's end is closed there and
-// reopened on the next line.
+// The lines that text takes at that width in the font, by the rule of platform/wrap.h.
 QStringList WrapLines(const QString& text, const QFont& font, int width);
 
 class TMessageDialog : public QDialog {

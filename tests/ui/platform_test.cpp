@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -429,11 +430,13 @@ class PlatformTest : public QObject {
       QWidget* dialog = QApplication::activeModalWidget();
       if (dialog == nullptr) return;
       poll.stop();
-      shown = dialog->findChild<QLabel*>("message")->text();
-      font = dialog->findChild<QLabel*>("message")->font();
+      QWidget* message = dialog->findChild<QWidget*>("message");
+      auto* view = qobject_cast<QPlainTextEdit*>(message);
+      shown = view ? view->toPlainText() : qobject_cast<QLabel*>(message)->text();
+      font = message->font();
       screen = dialog->screen()->availableGeometry();
       frame = dialog->frameGeometry();
-      scrolled = dialog->findChild<QScrollArea*>("messageScroll") != nullptr;
+      scrolled = view != nullptr && view->verticalScrollBar()->maximum() > 0;
       QTest::keyClick(dialog, Qt::Key_Escape);
     });
     poll.start(10);
