@@ -132,6 +132,7 @@ class TDialogCloser {
   std::wstring text;
   std::vector<std::wstring> buttons;
   bool icon = false;
+  bool scrolls = false;  // the text is in a view with more lines than it shows
   HWND owner = nullptr;
   bool formEnabled = true;
   RECT textBounds{};
@@ -162,6 +163,13 @@ class TDialogCloser {
           const std::wstring windowClass = name;
           const std::wstring text = TextOf(child);
           if (_wcsicmp(name, L"Button") == 0) closer.buttons.push_back(text);
+          if (_wcsicmp(name, L"Edit") == 0) {
+            closer.text = text;
+            GetWindowRect(child, &closer.textBounds);
+            SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+            GetScrollInfo(child, SB_VERT, &bar);
+            closer.scrolls = bar.nMax >= static_cast<int>(bar.nPage);
+          }
           if (_wcsicmp(name, L"Static") == 0) {
             if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
               closer.icon = closer.icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
@@ -717,6 +725,7 @@ TEST_F(FormTest, RealDialogs) {
     TDialogCloser::TBy by;
     std::wstring text;
     bool icon;
+    bool scrolls = false;
   };
   std::wstring longText = L"tab\t";
   for (int i = 0; i < 40; ++i) longText += L"then words that go on and on ";
@@ -739,6 +748,14 @@ TEST_F(FormTest, RealDialogs) {
          Application().ShowMessage(Narrow(longText));
        },
        Title, TDialogCloser::TBy::Enter, longShown, false},
+      {"an error text taller than the screen scrolls, every character in it",
+       [&] {
+         Choose(form_->ComboBox1, 0);
+         Choose(form_->ComboBox2, 1);
+         form_->Edit1->SetText("x" + std::string(20000, '7'));
+       },
+       pressButton, Title, TDialogCloser::TBy::Enter,
+       L"'x" + std::wstring(20000, L'7') + L"' is not a valid floating point value.", true, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -747,7 +764,14 @@ TEST_F(FormTest, RealDialogs) {
     c.show();
     ASSERT_TRUE(WaitUntil([&] { return closer.Done(); }, 15000));
     ASSERT_TRUE(closer.found);
-    EXPECT_EQ(closer.text, c.text);
+    std::wstring read = closer.text;
+    if (c.scrolls) {
+      for (std::size_t at = 0; (at = read.find(L"\r\n", at)) != std::wstring::npos;) {
+        read.erase(at, 2);
+      }
+    }
+    EXPECT_EQ(read, c.text);
+    EXPECT_EQ(closer.scrolls, c.scrolls);
     EXPECT_EQ(closer.icon, c.icon);
     EXPECT_EQ(closer.buttons, std::vector<std::wstring>{L"OK"});
     EXPECT_FALSE(closer.formEnabled) << "the form is disabled while the dialog is up";
@@ -757,6 +781,11 @@ TEST_F(FormTest, RealDialogs) {
       EXPECT_LE(closer.textBounds.right - closer.textBounds.left,
                 GetSystemMetrics(SM_CXSCREEN) / 2);
       EXPECT_GT(closer.textBounds.bottom - closer.textBounds.top, 60) << "several lines";
+    }
+    if (c.scrolls) {
+      EXPECT_LE(closer.textBounds.bottom - closer.textBounds.top,
+                GetSystemMetrics(SM_CYSCREEN) * 2 / 3)
+          << "the box stays on the screen";
     }
     ASSERT_TRUE(WaitUntil([&] {
       return IsWindowEnabled(Native(*form_).Handle()) && GetForegroundWindow() == Native(*form_).Handle();
