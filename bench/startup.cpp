@@ -7,14 +7,17 @@
 #include <fstream>
 #include <string>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include "platform/application.h"
+#include "platform/qt/form.h"
 #include "ui/zidazar.h"
 
 namespace {
@@ -79,13 +82,14 @@ int main(int argc, char** argv) {
   vd::platform::TApplication app(argc, argv);
   app.SetTitle("电压降计算");
   FirstPaint probe(which, clock);
-  QWidget* window =
-      bare ? BareWindow(std::strcmp(which, "bare-fonts") == 0) : app.CreateForm<TForm1>();
+  QWidget* window = bare ? BareWindow(std::strcmp(which, "bare-fonts") == 0)
+                         : &vd::platform::Native(*app.CreateForm<TForm1>());
   // The form paints through its client area; the bare window paints itself.
-  QWidget* painted = bare ? window : static_cast<TForm1*>(window)->Client();
+  QWidget* painted =
+      bare ? window : static_cast<vd::platform::TQtForm*>(window)->Client();
   painted->installEventFilter(&probe);
   window->show();
-  const int rc = app.exec();
+  const int rc = QApplication::exec();
   if (bare) delete window;
   return rc;
 }

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "platform/application.h"
+#include "platform/qt/form.h"
 #include "ui/zidazar.h"
 
 namespace {
@@ -48,11 +49,12 @@ int main(int argc, char** argv) {
   std::vector<QWidget*> fields;
   QWidget* button = nullptr;
   if (form) {
-    window.show();
-    window.ComboBox1->setCurrentIndex(0);
-    window.ComboBox2->setCurrentIndex(1);
-    fields = {window.Edit6, window.Edit7, window.Edit1};
-    button = window.Button1;
+    using vd::platform::Native;
+    Native(window).show();
+    Native(window.ComboBox1)->setCurrentIndex(0);
+    Native(window.ComboBox2)->setCurrentIndex(1);
+    fields = {Native(window.Edit6), Native(window.Edit7), Native(window.Edit1)};
+    button = Native(window.Button1);
   } else {
     for (int i = 0; i < 3; ++i) fields.push_back(new QLineEdit(&bare));
     bare.show();

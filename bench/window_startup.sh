@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
 runs=5
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then runs=$1; shift; fi
-title="穿管的铜、铝芯导线电压损失计算"
+title=$vd_main_title
 now_ms() { date +%s%3N; }
 
 measure() {  # measure <command...>: prints "<ms to the mapped window> <resident kB>"

@@ -2,6 +2,8 @@
 #include "platform/message_text.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace vd::platform {
 namespace {
@@ -19,6 +21,37 @@ std::string Repeated(std::string_view piece, int times) {
 
 bool IsContinuation(char byte) {
   return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Characters that can reorder a line: the right-to-left scripts' blocks (their letters are bidi
+// classes R and AL, their digits AN), the right-to-left and Arabic letter marks, and the
+// explicit embeddings, overrides and isolates. A whole block is taken, so a mark or unassigned
+// code in it counts too: isolating once too often changes nothing the user reads.
+constexpr std::array<std::pair<char32_t, char32_t>, 8> Reordering{{
+    {0x0590, 0x08FF},
+    {0x200F, 0x200F},
+    {0x202A, 0x202E},
+    {0x2066, 0x2069},
+    {0xFB1D, 0xFDFF},
+    {0xFE70, 0xFEFE},
+    {0x10800, 0x10FFF},
+    {0x1E800, 0x1EFFF},
+}};
+
+bool CanReorder(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0xC0) continue;  // ASCII, or a continuation
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t code = lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < text.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    for (const auto& [first, last] : Reordering) {
+      if (code >= first && code <= last) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -60,6 +93,7 @@ std::string IsolateQuoted(std::string_view message) {
     return std::string(message);
   }
   const std::string_view quoted = message.substr(1, close - 1);
+  if (!CanReorder(quoted)) return std::string(message);
   int depth = 0;
   int lowest = 0;
   for (std::size_t at = quoted.find(IsolatePrefix); at != std::string_view::npos;

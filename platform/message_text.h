@@ -13,10 +13,12 @@
 //
 // IsolateQuoted: in a message that begins with an apostrophe, the text up to the last
 // apostrophe (a field's text, as the user typed it) becomes a run of its own direction between
-// U+2068 and U+2069, its own isolates balanced, so that a right-to-left mark or override in a
-// field cannot reorder the sentence around it.
-//   IsolateQuoted("'a' is b") == "'\u2068a\u2069' is b"
-//   IsolateQuoted("Floating point overflow.") is unchanged
+// U+2068 and U+2069, its own isolates balanced, so that a right-to-left letter, mark or override
+// in a field cannot reorder the sentence around it. A text that holds nothing that can reorder
+// the line (no right-to-left letter or Arabic digit, no embedding, override or isolate) stands
+// exactly as it is, so that the user sees and copies the message's own text.
+//   IsolateQuoted("'\u202Ea' is b") == "'\u2068\u202Ea\u2069' is b"
+//   IsolateQuoted("'abc' is b") and IsolateQuoted("Floating point overflow.") are unchanged
 #pragma once
 
 #include <string>

@@ -37,4 +37,13 @@ int ScaleFontHeight(int height, const TScale& scale) {
   return -MulDiv(scale(points), scale.dpi, PointsPerInch);
 }
 
+TPlacement PlaceScaled(const TBounds& bounds, int fontHeight, const TScale& scale,
+                       bool heightFollowsFont, const std::function<int(int fontHeight)>& textHeight) {
+  TPlacement placed{ScaleBounds(bounds, scale, heightFollowsFont), ScaleFontHeight(fontHeight, scale)};
+  if (heightFollowsFont && !scale.Identity()) {
+    placed.bounds.height += textHeight(placed.fontHeight) - textHeight(fontHeight);
+  }
+  return placed;
+}
+
 }  // namespace vd::platform

@@ -51,4 +51,16 @@ TBounds ScaleBounds(const TBounds& bounds, const TScale& scale, bool heightFollo
 
 int ScaleFontHeight(int height, const TScale& scale);
 
+// Where a control stands at this scale, and its font's height. A control whose height follows
+// its font (an edit, a combo box) keeps its border: its stored height changes by as much as the
+// text height of its font, which textHeight measures at a pixel height.
+//   at 144 dpi with M == 20, an edit {152, 120, 58, 24} in a -13 font whose text height goes
+//   from 16 to 30 stands at {234, 185, 89, 38} in a -22 font
+struct TPlacement {
+  TBounds bounds;
+  int fontHeight = 0;
+};
+TPlacement PlaceScaled(const TBounds& bounds, int fontHeight, const TScale& scale,
+                       bool heightFollowsFont, const std::function<int(int fontHeight)>& textHeight);
+
 }  // namespace vd::platform

@@ -9,6 +9,9 @@ vd_packages=(
   desktop-file-utils appstream dpkg-dev
 )
 
+# The main window's title, by which the scripts and tests find it on a display.
+vd_main_title=$(<"$(dirname "${BASH_SOURCE[0]}")/../ui/form1_caption.txt")
+
 vd_install_packages() {
   local missing=()
   for p in "${vd_packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build's tests under Wine on Xvfb, each run in a throw-away Wine prefix.
-#   scripts/wine.sh build-windows        runs its CTest suite (configures nothing)
+#   scripts/wine.sh build-windows        installs what is missing, runs its CTest suite
+#                                        (configures nothing)
 #   . scripts/wine.sh; vd_windows_test build-windows
 # The functions below can be sourced one by one; nothing here touches the home folder.
 
@@ -61,5 +62,6 @@ vd_windows_test() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
+  vd_windows_install_packages
   vd_windows_test "$@"
 fi

@@ -2,6 +2,7 @@
 #include "ui/zidazar.h"
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "core/format_drop.h"
@@ -93,17 +94,15 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::ComboBox2Change() {
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) {
-    Edit3->SetText(TableText(row->cuR));
-  }
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) {
-    Edit4->SetText(TableText(row->cuX));
-  }
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) {
-    Edit5->SetText(TableText(row->alR));
-  }
-  if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) {
-    Edit8->SetText(TableText(row->alX));
+  using Column = std::string_view vd::TConductorSize::*;
+  const std::pair<TEdit*, Column> fields[] = {{Edit3, &vd::TConductorSize::cuR},
+                                              {Edit4, &vd::TConductorSize::cuX},
+                                              {Edit5, &vd::TConductorSize::alR},
+                                              {Edit8, &vd::TConductorSize::alX}};
+  for (const auto& [edit, column] : fields) {
+    if (const auto row = vd::ConductorSizeAt(ComboBox2->ItemIndex())) {
+      edit->SetText(TableText((*row).*column));
+    }
   }
   ClearResults();
 }

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "ui/form1_caption.h"
+
 using namespace vd::platform;
 
 namespace {
@@ -19,7 +21,7 @@ constexpr TFontSpec Sans13WindowText{"MS Sans Serif", -13, clWindowText};
 constexpr TFontSpec Kai21Red{"楷体_GB2312", -21, clRed};
 
 constexpr TFormProps Form1Properties{{192, 114, 645, 449},
-                            "穿管的铜、铝芯导线电压损失计算",
+                            Form1Caption,
                             {"MS Sans Serif", -11, clWindowText},
                             clBtnFace};
 

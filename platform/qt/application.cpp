@@ -1,30 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/application.h"
 
-#include <cfenv>
-#include <cstdlib>
-
 #include <QEvent>
 #include <QIcon>
 #include <QLocale>
+#include <QWidget>
 
-#include "core/failures.h"
-#include "platform/message_text.h"
+#include "platform/guard.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/decimal_symbol.h"
+#include "platform/qt/form.h"
 
 namespace vd::platform {
-
-QString ErrorBoxText(const QString& message) {
-  return ThroughUtf8(message, &vd::platform::ErrorBoxText);
-}
-
-void SetArithmeticMode() {
-  // The default environment is the x87 control word 0x037F and MXCSR 0x1F80: 64-bit
-  // significand, round to nearest, all faults masked.
-  std::fesetenv(FE_DFL_ENV);
-}
-
 namespace {
 
 // Qt would scale every window by the screen's resolution over 96 (1.25 at 120 dpi), moving and
@@ -40,91 +27,45 @@ int& WithoutResolutionScaling(int& argc) {
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(WithoutResolutionScaling(argc), argv), dialogs_(std::make_unique<TQtDialogs>()) {
+std::unique_ptr<INativeApplication> NativeApplication(TApplication& application, int& argc,
+                                                      char** argv) {
+  return std::make_unique<TQtApplication>(application, argc, argv);
+}
+
+TQtApplication::TQtApplication(TApplication& application, int& argc, char** argv)
+    : QApplication(WithoutResolutionScaling(argc), argv), application_(application) {
   ReadDecimalSymbol();
 }
 
-TApplication::~TApplication() = default;
-
-TApplication* TApplication::Instance() {
-  return qobject_cast<TApplication*>(qApp);
-}
-
-TApplication& Application() {
-  TApplication* app = TApplication::Instance();
-  if (app == nullptr) std::abort();  // a form made outside the application: a programming error
-  return *app;
-}
-
-void TApplication::SetTitle(std::string_view title) {
-  title_ = ToQString(title);
-}
-
-void TApplication::SetIcon(std::string_view resourceName) {
+void TQtApplication::SetIcon(std::string_view resourceName) {
   setWindowIcon(QIcon(QStringLiteral(":/") + ToQString(resourceName)));
 }
 
-void TApplication::SetDesktopFileName(std::string_view id) {
+void TQtApplication::SetDesktopFileName(std::string_view id) {
   setDesktopFileName(ToQString(id));
 }
 
-std::unique_ptr<IDialogs> TApplication::SetDialogs(std::unique_ptr<IDialogs> dialogs) {
-  std::swap(dialogs, dialogs_);
-  return dialogs;
-}
-
-void TApplication::ShowMessage(std::string_view text) {
-  dialogs_->Show(TDialogKind::Plain, title_, ToQString(text));
-}
-
-void TApplication::ShowInformation(std::string_view text) {
-  dialogs_->Show(TDialogKind::Information, QStringLiteral("Information"), ToQString(text));
-}
-
-void TApplication::HandleException(const std::exception& failure) {
+void TQtApplication::ReleaseInput() {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
-  const auto* own = dynamic_cast<const Exception*>(&failure);
-  const std::string message = ErrorBoxText(own ? own->Message() : std::string(failure.what()));
-  dialogs_->Show(TDialogKind::Error, title_, ToQString(message));
 }
 
-int TApplication::Run() {
-  if (!forms_.empty()) forms_.front()->showNormal();
+int TQtApplication::Run(TForm* mainForm) {
+  if (mainForm != nullptr) Native(*mainForm).showNormal();
   return exec();
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& failure) {
-    HandleException(failure);
-  } catch (...) {
-    HandleException(Exception("Unknown failure"));
-  }
-  return false;
+bool TQtApplication::notify(QObject* receiver, QEvent* event) {
+  return Guarded(false, [&] { return QApplication::notify(receiver, event); });
 }
 
-bool TApplication::event(QEvent* event) {
+bool TQtApplication::event(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) ReadDecimalSymbol();
   return QApplication::event(event);
 }
 
-void TApplication::ReadDecimalSymbol() {
-  decimalSymbol_ = DecimalSymbolOf(QLocale::system());
-}
-
-void RunGuarded(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& failure) {
-    if (TApplication* app = TApplication::Instance()) app->HandleException(failure);
-  } catch (...) {
-    if (TApplication* app = TApplication::Instance()) {
-      app->HandleException(Exception("Unknown failure"));
-    }
-  }
+void TQtApplication::ReadDecimalSymbol() {
+  application_.SetDecimalSymbol(DecimalSymbolOf(QLocale::system()));
 }
 
 }  // namespace vd::platform

@@ -11,7 +11,8 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
-#include "platform/qt/application.h"
+#include "platform/completion.h"
+#include "platform/guard.h"
 
 namespace vd::platform {
 namespace {
@@ -61,12 +62,11 @@ QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString ThroughUtf8(const QString& text, std::string (*rule)(std::string_view)) {
-  const QByteArray utf8 = text.toUtf8();
-  return ToQString(rule(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size()))));
+QWidget* Native(TWinControl* control) {
+  return dynamic_cast<QWidget*>(control);
 }
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+TQtLabel::TQtLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setAutoFillBackground(true);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -76,7 +76,7 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
   AdjustBounds();
 }
 
-void TLabel::SetCaption(std::string_view caption) {
+void TQtLabel::SetCaption(std::string_view caption) {
   setText(ToQString(caption));
   if (!accessiblePrefix_.isEmpty()) {
     setAccessibleName(text().isEmpty() ? accessiblePrefix_ : accessiblePrefix_ + ' ' + text());
@@ -84,43 +84,47 @@ void TLabel::SetCaption(std::string_view caption) {
   AdjustBounds();
 }
 
-void TLabel::SetFontColor(TColor colour) {
+void TQtLabel::SetFontColor(TColor colour) {
   fontColor_ = colour;
   SetPaletteColour(this, QPalette::WindowText, colour);
 }
 
-void TLabel::SetCentred(bool centred) {
+void TQtLabel::SetCentred(bool centred) {
   setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
 }
 
-void TLabel::SetAccessiblePrefix(std::string_view prefix) {
+void TQtLabel::SetAccessiblePrefix(std::string_view prefix) {
   accessiblePrefix_ = ToQString(prefix);
   SetCaption(Caption());
 }
 
-void TLabel::changeEvent(QEvent* event) {
+void TQtLabel::SetFocusControl(TWinControl* control) {
+  setBuddy(Native(control));
+}
+
+void TQtLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::FontChange) AdjustBounds();
 }
 
-void TLabel::AdjustBounds() {
+void TQtLabel::AdjustBounds() {
   const QFontMetrics metrics(font());
   const int width = metrics.horizontalAdvance(text().isEmpty() ? QStringLiteral(" ") : text());
   setGeometry(x(), y(), width, metrics.height());
 }
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+TQtEdit::TQtEdit(QWidget* parent) : QLineEdit(parent) {
   setFocusPolicy(Qt::StrongFocus);
   PrepareLineEdit(this);
-  connect(this, &QLineEdit::textChanged, this, &TEdit::TextChanged);
+  connect(this, &QLineEdit::textChanged, this, &TQtEdit::TextChanged);
 }
 
-void TEdit::SetColors(TColor font, TColor background) {
+void TQtEdit::SetColors(TColor font, TColor background) {
   SetPaletteColour(this, QPalette::Text, font);
   SetPaletteColour(this, QPalette::Base, background);
 }
 
-void TEdit::keyPressEvent(QKeyEvent* event) {
+void TQtEdit::keyPressEvent(QKeyEvent* event) {
   if (IsEnter(event)) {
     event->accept();
     return;
@@ -128,37 +132,37 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-void TEdit::focusInEvent(QFocusEvent* event) {
+void TQtEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
     selectAll();
   }
 }
 
-void TEdit::TextChanged() {
+void TQtEdit::TextChanged() {
   if (OnChange) RunGuarded(OnChange);
 }
 
-TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+TQtComboBox::TQtComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  setMaxVisibleItems(8);
+  setMaxVisibleItems(DroppedRows);
   setCompleter(nullptr);  // its inline completion would not move the selected position
   // Qt selects an item matching the text when the focus leaves; the position stays where the
   // user's typing left it instead.
   QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
   PrepareLineEdit(lineEdit());
-  connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::TextEdited);
-  connect(this, &QComboBox::currentIndexChanged, this, &TComboBox::IndexChanged);
+  connect(lineEdit(), &QLineEdit::textEdited, this, &TQtComboBox::TextEdited);
+  connect(this, &QComboBox::currentIndexChanged, this, &TQtComboBox::IndexChanged);
 }
 
-void TComboBox::SetText(std::string_view text) {
+void TQtComboBox::SetText(std::string_view text) {
   const QSignalBlocker block(this);
   setEditText(ToQString(text));
   lineEdit()->setCursorPosition(0);
 }
 
-void TComboBox::AddItem(std::string_view item) {
+void TQtComboBox::AddItem(std::string_view item) {
   const QSignalBlocker block(this);
   const int position = currentIndex();
   const QString text = currentText();
@@ -170,14 +174,14 @@ void TComboBox::AddItem(std::string_view item) {
   }
 }
 
-void TComboBox::SetColors(TColor font, TColor background) {
+void TQtComboBox::SetColors(TColor font, TColor background) {
   SetPaletteColour(this, QPalette::Text, font);
   SetPaletteColour(this, QPalette::Base, background);
   SetPaletteColour(lineEdit(), QPalette::Text, font);
   SetPaletteColour(lineEdit(), QPalette::Base, background);
 }
 
-void TComboBox::keyPressEvent(QKeyEvent* event) {
+void TQtComboBox::keyPressEvent(QKeyEvent* event) {
   if (IsEnter(event)) {
     event->accept();
     return;
@@ -194,13 +198,13 @@ void TComboBox::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void TComboBox::inputMethodEvent(QInputMethodEvent* event) {
+void TQtComboBox::inputMethodEvent(QInputMethodEvent* event) {
   completing_ = !event->commitString().isEmpty();
   QComboBox::inputMethodEvent(event);
   completing_ = false;
 }
 
-void TComboBox::DeselectKeepingText() {
+void TQtComboBox::DeselectKeepingText() {
   if (currentIndex() == -1) return;
   const QSignalBlocker block(this);
   const QString text = lineEdit()->text();
@@ -210,17 +214,15 @@ void TComboBox::DeselectKeepingText() {
   lineEdit()->setCursorPosition(cursor);
 }
 
-void TComboBox::TextEdited(const QString& text) {
+void TQtComboBox::TextEdited(const QString& text) {
   edited_ = true;
-  int found = -1;
-  if (completing_ && !text.isEmpty()) {
-    for (int i = 0; i < count(); ++i) {
-      if (itemText(i).startsWith(text, Qt::CaseInsensitive)) {
-        found = i;
-        break;
-      }
-    }
-  }
+  const int found =
+      completing_ ? CompletedItem(
+                        count(), [this](int i) { return itemText(i); }, text,
+                        [](const QString& item, const QString& typed) {
+                          return item.startsWith(typed, Qt::CaseInsensitive);
+                        })
+                  : -1;
   {
     const QSignalBlocker block(this);
     if (found >= 0) {
@@ -235,27 +237,27 @@ void TComboBox::TextEdited(const QString& text) {
   Fire();
 }
 
-void TComboBox::IndexChanged() {
+void TQtComboBox::IndexChanged() {
   lineEdit()->setCursorPosition(0);
   Fire();
 }
 
-void TComboBox::Fire() {
+void TQtComboBox::Fire() {
   if (OnChange) RunGuarded(OnChange);
 }
 
-TButton::TButton(QWidget* parent) : QPushButton(parent) {
+TQtButton::TQtButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
   setFocusPolicy(Qt::StrongFocus);
-  connect(this, &QAbstractButton::clicked, this, &TButton::Clicked);
+  connect(this, &QAbstractButton::clicked, this, &TQtButton::Clicked);
 }
 
-void TButton::SetFontColor(TColor colour) {
+void TQtButton::SetFontColor(TColor colour) {
   SetPaletteColour(this, QPalette::ButtonText, colour);
 }
 
-void TButton::keyPressEvent(QKeyEvent* event) {
+void TQtButton::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -274,7 +276,7 @@ void TButton::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void TButton::Clicked() {
+void TQtButton::Clicked() {
   if (OnClick) RunGuarded(OnClick);
 }
 

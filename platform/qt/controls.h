@@ -1,23 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The standard controls as the window uses them, over Qt widgets. Texts cross this boundary as
-// UTF-8 std::string; events are plain callbacks that run inside RunGuarded.
-//
-// TLabel: one line, opaque in its parent's background, sized to its text and font with its
-//   left edge kept; an empty label is one space wide. A caption names the control it describes
-//   with SetFocusControl, which is how a screen reader learns the control's name.
-// TEdit: single line; Tab into it selects all; read-only refuses typing but takes the focus;
-//   OnChange fires once for every real change of the text, typed or set, before SetText returns,
-//   and not when set to the text it holds; Enter does nothing.
-// TComboBox: editable, items in insertion order, at most 8 rows dropped, typed text never
-//   becomes an item. Typing completes to the first item the text begins (case-insensitive),
-//   selects it and highlights the completed tail; Backspace and Delete leave position -1.
-//   OnChange fires on every change of the selected item and every edit of the text, after the
-//   position is updated.
-// TButton: mouse, Enter or Space clicks; Left/Up and Right/Down move the focus along the tab
-//   order; never a default or cancel button.
+// The controls of platform/controls.h over Qt widgets: a caption's screen-reader link is the
+// label's buddy, and the combo box's own completer is replaced by the shared completion rule.
+// Native() gives the widget behind an interface pointer, for the backend and its tests.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,32 +12,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/controls.h"
 #include "platform/qt/colours.h"
 
 namespace vd::platform {
 
-using TNotifyEvent = std::function<void()>;
-// A control that can take the focus: an edit, a combo box or a button.
-using TWinControl = QWidget;
-
 QString ToQString(std::string_view text);
-// A text rule of platform/message_text.h, which takes and gives UTF-8, applied to a QString.
-QString ThroughUtf8(const QString& text, std::string (*rule)(std::string_view));
 
-class TLabel : public QLabel {
+class TQtLabel : public QLabel, public TLabel {
   Q_OBJECT
 
  public:
-  explicit TLabel(QWidget* parent);
+  explicit TQtLabel(QWidget* parent);
 
-  std::string Caption() const { return text().toStdString(); }
-  void SetCaption(std::string_view caption);
-  void SetFontColor(TColor colour);
-  TColor FontColor() const { return fontColor_; }
-  void SetCentred(bool centred);
-  // A screen reader hears the prefix and then the caption: "单相线路电压降: 铜芯 = 3.49%".
-  void SetAccessiblePrefix(std::string_view prefix);
-  void SetFocusControl(TWinControl* control) { setBuddy(control); }
+  std::string Caption() const override { return text().toStdString(); }
+  void SetCaption(std::string_view caption) override;
+  void SetFontColor(TColor colour) override;
+  TColor FontColor() const override { return fontColor_; }
+  void SetCentred(bool centred) override;
+  void SetAccessiblePrefix(std::string_view prefix) override;
+  void SetFocusControl(TWinControl* control) override;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -63,17 +43,15 @@ class TLabel : public QLabel {
   QString accessiblePrefix_;
 };
 
-class TEdit : public QLineEdit {
+class TQtEdit : public QLineEdit, public TEdit {
   Q_OBJECT
 
  public:
-  explicit TEdit(QWidget* parent);
+  explicit TQtEdit(QWidget* parent);
 
-  std::string Text() const { return text().toStdString(); }
-  void SetText(std::string_view text) { setText(ToQString(text)); }
-  void SetColors(TColor font, TColor background);
-
-  TNotifyEvent OnChange;
+  std::string Text() const override { return text().toStdString(); }
+  void SetText(std::string_view text) override { setText(ToQString(text)); }
+  void SetColors(TColor font, TColor background) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -83,20 +61,17 @@ class TEdit : public QLineEdit {
   void TextChanged();
 };
 
-class TComboBox : public QComboBox {
+class TQtComboBox : public QComboBox, public TComboBox {
   Q_OBJECT
 
  public:
-  explicit TComboBox(QWidget* parent);
+  explicit TQtComboBox(QWidget* parent);
 
-  int ItemIndex() const { return currentIndex(); }
-  std::string Text() const { return currentText().toStdString(); }
-  void SetText(std::string_view text);
-  // Adding changes neither the position nor the text.
-  void AddItem(std::string_view item);
-  void SetColors(TColor font, TColor background);
-
-  TNotifyEvent OnChange;
+  int ItemIndex() const override { return currentIndex(); }
+  std::string Text() const override { return currentText().toStdString(); }
+  void SetText(std::string_view text) override;
+  void AddItem(std::string_view item) override;
+  void SetColors(TColor font, TColor background) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -112,16 +87,15 @@ class TComboBox : public QComboBox {
   bool edited_ = false;
 };
 
-class TButton : public QPushButton {
+class TQtButton : public QPushButton, public TButton {
   Q_OBJECT
 
  public:
-  explicit TButton(QWidget* parent);
+  explicit TQtButton(QWidget* parent);
 
-  std::string Caption() const { return text().toStdString(); }
-  void SetFontColor(TColor colour);
-
-  TNotifyEvent OnClick;
+  std::string Caption() const override { return text().toStdString(); }
+  void SetCaption(std::string_view caption) override { setText(ToQString(caption)); }
+  void SetFontColor(TColor colour) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -129,5 +103,12 @@ class TButton : public QPushButton {
  private:
   void Clicked();
 };
+
+// The widget behind a control: Native(form->Edit1)->selectedText().
+QWidget* Native(TWinControl* control);
+inline TQtLabel* Native(TLabel* label) { return static_cast<TQtLabel*>(label); }
+inline TQtEdit* Native(TEdit* edit) { return static_cast<TQtEdit*>(edit); }
+inline TQtComboBox* Native(TComboBox* combo) { return static_cast<TQtComboBox*>(combo); }
+inline TQtButton* Native(TButton* button) { return static_cast<TQtButton*>(button); }
 
 }  // namespace vd::platform

@@ -2,59 +2,38 @@
 #include "platform/qt/dialogs.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "platform/message_text.h"
 #include "platform/qt/controls.h"
+#include "platform/wrap.h"
 
 namespace vd::platform {
-namespace {
-
-constexpr QChar FirstStrongIsolate(0x2068);
-constexpr QChar PopDirectionalIsolate(0x2069);
-
-}  // namespace
-
-QString DialogText(const QString& text) {
-  return ThroughUtf8(text, &vd::platform::DialogText);
-}
-
-QString IsolateQuoted(const QString& message) {
-  return ThroughUtf8(message, &vd::platform::IsolateQuoted);
-}
 
 QStringList WrapLines(const QString& text, const QFont& font, int width) {
+  const QFontMetrics metrics(font);
+  const auto advance = [&](std::u16string_view character) {
+    return metrics.horizontalAdvance(
+        QString(reinterpret_cast<const QChar*>(character.data()), qsizetype(character.size())));
+  };
   QStringList lines;
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  int depth = 0;  // each line is its own bidi paragraph: an isolate open across it is reopened
-  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-    QTextLayout layout(paragraph, font);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      const QString part = paragraph.mid(line.textStart(), line.textLength());
-      QString shown = QString(depth, FirstStrongIsolate) + part;
-      for (const QChar ch : part) {
-        if (ch == FirstStrongIsolate || ch == QChar(0x2066) || ch == QChar(0x2067)) ++depth;
-        if (ch == PopDirectionalIsolate && depth > 0) --depth;
-      }
-      lines << shown + QString(depth, PopDirectionalIsolate);
-    }
-    layout.endLayout();
-    depth = 0;
+  for (const std::u16string& line :
+       vd::platform::WrapLines(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                   std::size_t(text.size())),
+                               width, advance)) {
+    lines << QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
   }
   return lines;
 }
@@ -79,23 +58,33 @@ TMessageDialog::TMessageDialog(TDialogKind kind, const QString& caption, const Q
   }
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int widest = available.width() / 2;
+  const int tallest = available.height() * 2 / 3;
   auto* message = new QLabel;
   message->setObjectName(QStringLiteral("message"));
   message->setTextFormat(Qt::PlainText);
-  const QString shown = DialogText(kind == TDialogKind::Error ? IsolateQuoted(text) : text);
-  message->setText(WrapLines(shown, message->font(), available.width() / 2).join('\n'));
-  // A message taller than most of the screen scrolls, so that the box and its button stay on it.
-  const int tallest = available.height() * 2 / 3;
-  if (message->sizeHint().height() > tallest) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("messageScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(message);
-    scroll->setFixedSize(
-        message->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width(), tallest);
-    row->addWidget(scroll, 1);
+  const QStringList lines = WrapLines(text, message->font(), widest);
+  // A message taller than most of the screen scrolls, so that the box and its button stay on
+  // it; a plain text view lays out only the lines that come into view, however many there are.
+  if (lines.size() * QFontMetrics(message->font()).lineSpacing() > tallest) {
+    auto* view = new QPlainTextEdit;
+    view->setObjectName(QStringLiteral("message"));
+    view->setFont(message->font());
+    delete message;
+    view->setReadOnly(true);
+    view->setFocusPolicy(Qt::ClickFocus);  // Enter and Esc still reach the dialog
+    view->setFrameShape(QFrame::NoFrame);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    view->setPalette(palette);
+    view->setPlainText(lines.join('\n'));
+    const int margins = 2 * static_cast<int>(view->document()->documentMargin()) + 2;
+    view->setFixedSize(widest + margins + view->verticalScrollBar()->sizeHint().width(), tallest);
+    row->addWidget(view, 1);
   } else {
+    message->setText(lines.join('\n'));
     row->addWidget(message, 1);
   }
 
@@ -135,9 +124,13 @@ void TMessageDialog::Centre(const QMargins& frame) {
   move(placed_);
 }
 
-void TQtDialogs::Show(TDialogKind kind, const QString& caption, const QString& text) {
-  TMessageDialog dialog(kind, caption, text);
+void TQtDialogs::Show(TDialogKind kind, std::string_view caption, std::string_view text) {
+  TMessageDialog dialog(kind, ToQString(caption), ToQString(ShownText(kind, text)));
   dialog.exec();
+}
+
+std::unique_ptr<IDialogs> NativeDialogs() {
+  return std::make_unique<TQtDialogs>();
 }
 
 }  // namespace vd::platform

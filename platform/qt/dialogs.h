@@ -1,56 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's message dialogs and its error box. They are reached through IDialogs, so that
-// tests can record what would be shown without blocking on a modal loop.
-//
-// The real ones (TQtDialogs) are modal, made for one message and destroyed when closed, centred
-// on the screen with their frame, wrapped at half the screen's width (inside a word when it is
-// longer), scrolled when taller than two thirds of the screen; a carriage return is a line break
-// and tabs are expanded. Their one plain "OK" button is both default and cancel: Enter, Esc, a
-// click or the close box end them. The error box shows a quoted field text isolated, so that
-// direction controls in it cannot reorder the sentence around it.
+// The dialogs of platform/dialogs.h on Qt. They are wrapped inside a word when it is longer
+// than half the screen, scrolled when taller than two thirds of the screen; Enter, Esc, a click
+// or the close box end them.
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include <QDialog>
 #include <QFont>
 #include <QString>
 #include <QStringList>
 
+#include "platform/dialogs.h"
 #include "platform/qt/frame.h"
 
 namespace vd::platform {
 
-enum class TDialogKind {
-  Information,  // the information icon
-  Plain,        // no icon
-  Error,        // the stop icon
-};
-
-class IDialogs {
- public:
-  virtual ~IDialogs() = default;
-  virtual void Show(TDialogKind kind, const QString& caption, const QString& text) = 0;
-};
-
 class TQtDialogs : public IDialogs {
  public:
-  void Show(TDialogKind kind, const QString& caption, const QString& text) override;
+  void Show(TDialogKind kind, std::string_view caption, std::string_view text) override;
 };
 
-// The rules of platform/message_text.h on Qt's texts.
-QString DialogText(const QString& text);
-QString IsolateQuoted(const QString& message);
-
-// The lines that text takes at that width: broken at a word boundary, or anywhere inside a word
-// that is wider; nothing dropped. An isolate left open at a line's end is closed there and
-// reopened on the next line.
+// The lines that text takes at that width in the font, by the rule of platform/wrap.h.
 QStringList WrapLines(const QString& text, const QFont& font, int width);
 
 class TMessageDialog : public QDialog {
   Q_OBJECT
 
  public:
+  // text: as shown, already shaped by ShownText.
   TMessageDialog(TDialogKind kind, const QString& caption, const QString& text);
 
  protected:

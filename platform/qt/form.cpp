@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/form.h"
 
-#include <algorithm>
-
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -21,7 +19,7 @@ int ScreenDpi() {
 
 }  // namespace
 
-TForm::TForm(const TFormProps& props) : props_(props), client_(new QWidget) {
+TQtForm::TQtForm(const TFormProps& props) : props_(props), client_(new QWidget) {
   setWindowTitle(ToQString(props.caption));
   setWindowIcon(QGuiApplication::windowIcon());
   setFrameShape(QFrame::NoFrame);
@@ -37,9 +35,7 @@ TForm::TForm(const TFormProps& props) : props_(props), client_(new QWidget) {
   client_->setFont(MakeFont(props.font.name, props.font.height));
   setWidget(client_);
 
-  scale_ = LayoutScale(ScreenDpi(), [&](int height) {
-    return QFontMetrics(MakeFont(props.font.name, height)).height();
-  });
+  ScaleFor(ScreenDpi(), props.font);
 
   // Without a window manager the outer size is the client size; showEvent corrects for a frame.
   // The position is the frame's on every platform.
@@ -48,66 +44,31 @@ TForm::TForm(const TFormProps& props) : props_(props), client_(new QWidget) {
   fitted_ = size();
 }
 
-void TForm::Place(QWidget* control, const TControlProps& props, bool heightFollowsFont) {
-  control->setObjectName(ToQString(props.name));
-  const QFont font = MakeFont(props.font.name, ScaleFontHeight(props.font.height, scale_));
-  control->setFont(font);
-  TBounds bounds = ScaleBounds(props.bounds, scale_, heightFollowsFont);
-  if (heightFollowsFont && !scale_.Identity()) {
-    // The stored height is the design font's text height and a border: the border stays.
-    bounds.height += QFontMetrics(font).height() -
-                     QFontMetrics(MakeFont(props.font.name, props.font.height)).height();
-  }
-  control->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
-  if (props.tabOrder >= 0) tabStops_.emplace_back(props.tabOrder, control);
+int TQtForm::TextHeight(std::string_view face, int height) const {
+  return QFontMetrics(MakeFont(face, height)).height();
+}
+
+void TQtForm::Place(QWidget& control, const TControlProps& props, const TPlacement& placement) {
+  control.setObjectName(ToQString(props.name));
+  control.setFont(MakeFont(props.font.name, placement.fontHeight));
+  const TBounds& bounds = placement.bounds;
+  control.setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
   const QRect extent = client_->childrenRect();
   client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
 }
 
-TLabel* TForm::CreateLabel(const TControlProps& props) {
-  auto* label = new TLabel(client_);
-  Place(label, props, false);
-  label->SetFontColor(props.font.colour);
-  label->SetCentred(props.centred);
-  label->SetCaption(props.text);
-  return label;
-}
-
-TEdit* TForm::CreateEdit(const TControlProps& props) {
-  auto* edit = new TEdit(client_);
-  Place(edit, props, true);
-  edit->SetColors(props.font.colour, props.background.value_or(clWindow));
-  edit->setReadOnly(props.readOnly);
-  edit->SetText(props.text);
+TQtEdit* TQtForm::NewEdit(bool readOnly) {
+  auto* edit = new TQtEdit(client_);
+  edit->setReadOnly(readOnly);
   return edit;
 }
 
-TComboBox* TForm::CreateComboBox(const TControlProps& props) {
-  auto* combo = new TComboBox(client_);
-  Place(combo, props, true);
-  combo->SetColors(props.font.colour, props.background.value_or(clWindow));
-  combo->SetText(props.text);
-  return combo;
+void TQtForm::ChainTabStops(const std::vector<QWidget*>& stops) {
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+  if (!stops.empty()) stops.front()->setFocus(Qt::OtherFocusReason);
 }
 
-TButton* TForm::CreateButton(const TControlProps& props) {
-  auto* button = new TButton(client_);
-  Place(button, props, false);
-  button->SetFontColor(props.font.colour);
-  button->setText(ToQString(props.text));
-  return button;
-}
-
-void TForm::ApplyTabOrder() {
-  std::stable_sort(tabStops_.begin(), tabStops_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 1; i < tabStops_.size(); ++i) {
-    QWidget::setTabOrder(tabStops_[i - 1].second, tabStops_[i].second);
-  }
-  if (!tabStops_.empty()) tabStops_.front().second->setFocus(Qt::OtherFocusReason);
-}
-
-void TForm::showEvent(QShowEvent* event) {
+void TQtForm::showEvent(QShowEvent* event) {
   QScrollArea::showEvent(event);
   if (sized_ || event->spontaneous()) return;
   sized_ = true;
@@ -125,7 +86,7 @@ void TForm::showEvent(QShowEvent* event) {
   }
 }
 
-void TForm::FitFrame(const QMargins& frame) {
+void TQtForm::FitFrame(const QMargins& frame) {
   // A size that the user has since given the window stays.
   if (size() != fitted_ || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
   fitted_ = QSize(props_.bounds.width - frame.left() - frame.right(),
@@ -134,6 +95,10 @@ void TForm::FitFrame(const QMargins& frame) {
   // as the frame's only if it already knew the frame.
   setGeometry(
       QRect(QPoint(props_.bounds.left + frame.left(), props_.bounds.top + frame.top()), fitted_));
+}
+
+std::unique_ptr<INativeForm> NativeForm(const TFormProps& props) {
+  return std::make_unique<TQtForm>(props);
 }
 
 }  // namespace vd::platform

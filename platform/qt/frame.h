@@ -30,10 +30,11 @@ class TFrameWatch : public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
  private:
-  QWidget* window_;
+  // Read only where xcb is built in.
+  [[maybe_unused]] QWidget* window_;
   std::function<void(const QMargins&)> changed_;
-  unsigned id_ = 0;
-  unsigned atom_ = 0;
+  [[maybe_unused]] unsigned id_ = 0;
+  [[maybe_unused]] unsigned atom_ = 0;
 };
 
 }  // namespace vd::platform

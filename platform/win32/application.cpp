@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/application.h"
 
-#include <cfenv>
 #include <cstdlib>
 
 #include <commctrl.h>
 
-#include "core/failures.h"
-#include "platform/message_text.h"
 #include "platform/win32/decimal_symbol.h"
 #include "platform/win32/text.h"
 
@@ -15,7 +12,7 @@ namespace vd::platform {
 namespace {
 
 constexpr const wchar_t* ApplicationClass = L"VoltageDropApplication";
-TApplication* instance = nullptr;
+TWin32Application* instance = nullptr;
 
 bool IsMinimiseRequest(WORD show) {
   return show == SW_MINIMIZE || show == SW_SHOWMINIMIZED || show == SW_SHOWMINNOACTIVE ||
@@ -24,13 +21,11 @@ bool IsMinimiseRequest(WORD show) {
 
 }  // namespace
 
-void SetArithmeticMode() {
-  // The default environment is the x87 control word 0x037F and MXCSR 0x1F80: 64-bit
-  // significand, round to nearest, all faults masked.
-  std::fesetenv(FE_DFL_ENV);
+std::unique_ptr<INativeApplication> NativeApplication(TApplication& application, int&, char**) {
+  return std::make_unique<TWin32Application>(application);
 }
 
-TApplication::TApplication(int&, char**) : dialogs_(std::make_unique<TWin32Dialogs>()) {
+TWin32Application::TWin32Application(TApplication& application) : application_(application) {
   instance = this;
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
@@ -49,30 +44,28 @@ TApplication::TApplication(int&, char**) : dialogs_(std::make_unique<TWin32Dialo
                             0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-TApplication::~TApplication() {
-  forms_.clear();
+TWin32Application::~TWin32Application() {
   DestroyWindow(handle_);
   if (icon_ != nullptr) DestroyIcon(icon_);
   if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
   instance = nullptr;
 }
 
-TApplication* TApplication::Instance() {
-  return instance;
-}
-
-TApplication& Application() {
-  if (instance == nullptr)
-    std::abort();  // a form made outside the application: a programming error
+TWin32Application& Win32Application() {
+  if (instance == nullptr) std::abort();  // a form made outside the application
   return *instance;
 }
 
-void TApplication::SetTitle(std::string_view title) {
-  title_ = Widen(title);
-  SetWindowTextW(handle_, title_.c_str());
+TWin32Form* TWin32Application::MainForm() const {
+  TForm* main = application_.MainForm();
+  return main != nullptr ? &Native(*main) : nullptr;
 }
 
-void TApplication::SetIcon(std::string_view resourceName) {
+void TWin32Application::SetTitle(std::string_view title) {
+  SetWindowTextW(handle_, Widen(title).c_str());
+}
+
+void TWin32Application::SetIcon(std::string_view resourceName) {
   const std::wstring name = Widen(resourceName);
   const HINSTANCE module = GetModuleHandleW(nullptr);
   icon_ =
@@ -85,29 +78,14 @@ void TApplication::SetIcon(std::string_view resourceName) {
   SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 }
 
-std::unique_ptr<IDialogs> TApplication::SetDialogs(std::unique_ptr<IDialogs> dialogs) {
-  std::swap(dialogs, dialogs_);
-  return dialogs;
-}
-
-void TApplication::ShowMessage(std::string_view text) {
-  dialogs_->Show(TDialogKind::Plain, title_, Widen(text));
-}
-
-void TApplication::ShowInformation(std::string_view text) {
-  dialogs_->Show(TDialogKind::Information, L"Information", Widen(text));
-}
-
-void TApplication::HandleException(const std::exception& failure) {
+void TWin32Application::ReleaseInput() {
   if (const HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
   ReleaseCapture();
-  const auto* own = dynamic_cast<const Exception*>(&failure);
-  const std::string message = ErrorBoxText(own != nullptr ? own->Message() : failure.what());
-  dialogs_->Show(TDialogKind::Error, title_, Widen(message));
 }
 
-int TApplication::Run() {
-  if (TForm* form = MainForm()) {
+int TWin32Application::Run(TForm* mainForm) {
+  if (mainForm != nullptr) {
+    TWin32Form* form = &Native(*mainForm);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);
@@ -122,12 +100,12 @@ int TApplication::Run() {
   return static_cast<int>(message.wParam);
 }
 
-void TApplication::Minimise() {
+void TWin32Application::Minimise() {
   ShowOwnedPopups(handle_, FALSE);
   ShowWindow(handle_, SW_MINIMIZE);
 }
 
-bool TApplication::ProcessMessages() {
+bool TWin32Application::ProcessMessages() {
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -140,11 +118,11 @@ bool TApplication::ProcessMessages() {
 }
 
 // Tab and Shift+Tab move through a form's tab stops here, before any control sees them.
-void TApplication::Dispatch(MSG& message) {
+void TWin32Application::Dispatch(MSG& message) {
   Guarded(0, [&] {
     if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
         GetKeyState(VK_MENU) >= 0) {
-      if (TForm* form = TForm::FromHandle(GetAncestor(message.hwnd, GA_ROOT))) {
+      if (TWin32Form* form = TWin32Form::FromHandle(GetAncestor(message.hwnd, GA_ROOT))) {
         form->SelectNext(GetKeyState(VK_SHIFT) >= 0);
         return 0;
       }
@@ -157,22 +135,22 @@ void TApplication::Dispatch(MSG& message) {
 
 // After the error box, or when the taskbar button is used, the main form takes the activation
 // back from the application's window.
-void TApplication::ActivateMainForm() {
-  TForm* form = MainForm();
+void TWin32Application::ActivateMainForm() {
+  TWin32Form* form = MainForm();
   if (form == nullptr || !IsWindowVisible(form->Handle()) || !IsWindowEnabled(form->Handle())) {
     return;
   }
   SetActiveWindow(form->Handle());
 }
 
-LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TWin32Application::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (instance == nullptr || instance->handle_ != window) {
     return DefWindowProcW(window, message, wParam, lParam);
   }
   return Guarded<LRESULT>(0, [&] { return instance->Handle(message, wParam, lParam); });
 }
 
-LRESULT TApplication::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TWin32Application::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETTINGCHANGE:
       ReadDecimalSymbol();
@@ -182,7 +160,7 @@ LRESULT TApplication::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) {
-        if (TForm* form = MainForm()) PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+        if (TWin32Form* form = MainForm()) PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
         return 0;
       }
       if ((wParam & 0xFFF0) == SC_MINIMIZE) {
@@ -202,15 +180,8 @@ LRESULT TApplication::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
-void TApplication::ReadDecimalSymbol() {
-  decimalSymbol_ = ReadLocaleDecimalSymbol();
-}
-
-void RunGuarded(const std::function<void()>& handler) {
-  Guarded(0, [&] {
-    handler();
-    return 0;
-  });
+void TWin32Application::ReadDecimalSymbol() {
+  application_.SetDecimalSymbol(ReadLocaleDecimalSymbol());
 }
 
 }  // namespace vd::platform

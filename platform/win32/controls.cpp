@@ -3,7 +3,8 @@
 
 #include <commctrl.h>
 
-#include "platform/win32/application.h"
+#include "platform/completion.h"
+#include "platform/guard.h"
 #include "platform/win32/form.h"
 #include "platform/win32/text.h"
 
@@ -30,7 +31,7 @@ bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix
 
 }  // namespace
 
-TControl::TControl(TForm& form, const wchar_t* windowClass, DWORD style, DWORD exStyle)
+TControl::TControl(TWin32Form& form, const wchar_t* windowClass, DWORD style, DWORD exStyle)
     : form_(form) {
   handle_ = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
                             form.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -57,38 +58,43 @@ void TControl::SetColours(TColor font, TColor background) {
   InvalidateRect(handle_, nullptr, TRUE);
 }
 
-TLabel::TLabel(TForm& form, TColor background)
+TWin32Label::TWin32Label(TWin32Form& form, TColor background)
     : TControl(form, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {
   SetColours(clWindowText, background);
 }
 
-std::string TLabel::Caption() const {
+std::string TWin32Label::Caption() const {
   return Narrow(WindowText(handle_));
 }
 
-void TLabel::SetCaption(std::string_view caption) {
+void TWin32Label::SetCaption(std::string_view caption) {
   SetWindowTextW(handle_, Widen(caption).c_str());
   AdjustBounds();
 }
 
-void TLabel::SetFontColor(TColor colour) {
+void TWin32Label::SetFontColor(TColor colour) {
   font_ = colour;
   InvalidateRect(handle_, nullptr, TRUE);
 }
 
-void TLabel::SetCentred(bool centred) {
+void TWin32Label::SetCentred(bool centred) {
   const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE) & ~LONG_PTR{SS_TYPEMASK};
   SetWindowLongPtrW(handle_, GWL_STYLE, style | (centred ? SS_CENTER : SS_LEFTNOWORDWRAP));
   InvalidateRect(handle_, nullptr, TRUE);
 }
 
-void TLabel::SetFocusControl(TWinControl* control) {
+TWin32WinControl* Native(TWinControl* control) {
+  return dynamic_cast<TWin32WinControl*>(control);
+}
+
+void TWin32Label::SetFocusControl(TWinControl* focusControl) {
+  TWin32WinControl* control = Native(focusControl);
   if (control == nullptr) return;
   SetWindowPos(control->Handle(), handle_, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
-void TLabel::AdjustBounds() {
+void TWin32Label::AdjustBounds() {
   std::wstring text = WindowText(handle_);
   if (text.empty()) text = L" ";
   const auto font = reinterpret_cast<HFONT>(SendMessageW(handle_, WM_GETFONT, 0, 0));
@@ -100,22 +106,22 @@ void TLabel::AdjustBounds() {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TEdit::TEdit(TForm& form, bool readOnly)
-    : TWinControl(form, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (readOnly ? ES_READONLY : 0),
+TWin32Edit::TWin32Edit(TWin32Form& form, bool readOnly)
+    : TWin32WinControl(form, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (readOnly ? ES_READONLY : 0),
                   WS_EX_CLIENTEDGE) {
   SendMessageW(handle_, EM_SETLIMITTEXT, 0, 0);
   SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
-TEdit::~TEdit() {
+TWin32Edit::~TWin32Edit() {
   RemoveWindowSubclass(handle_, Proc, SubclassId);
 }
 
-std::string TEdit::Text() const {
+std::string TWin32Edit::Text() const {
   return Narrow(WindowText(handle_));
 }
 
-void TEdit::SetText(std::string_view text) {
+void TWin32Edit::SetText(std::string_view text) {
   const std::wstring wide = Widen(text);
   if (wide == text_) return;
   setting_ = true;
@@ -124,23 +130,23 @@ void TEdit::SetText(std::string_view text) {
   TextChanged();
 }
 
-void TEdit::FocusByTab() {
+void TWin32Edit::FocusByTab() {
   SetFocus(handle_);
   SendMessageW(handle_, EM_SETSEL, 0, -1);
 }
 
-void TEdit::Notify(WORD code) {
+void TWin32Edit::Notify(WORD code) {
   if (code == EN_CHANGE && !setting_) TextChanged();
 }
 
-void TEdit::TextChanged() {
+void TWin32Edit::TextChanged() {
   std::wstring text = WindowText(handle_);
   if (text == text_) return;
   text_ = std::move(text);
   if (OnChange) RunGuarded(OnChange);
 }
 
-LRESULT CALLBACK TEdit::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+LRESULT CALLBACK TWin32Edit::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                              DWORD_PTR) {
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
     if (message == WM_CHAR && IsEnterOrEscape(wParam)) return 0;
@@ -148,8 +154,8 @@ LRESULT CALLBACK TEdit::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   });
 }
 
-TComboBox::TComboBox(TForm& form)
-    : TWinControl(form, L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
+TWin32ComboBox::TWin32ComboBox(TWin32Form& form)
+    : TWin32WinControl(form, L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
                   0) {
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
@@ -157,42 +163,39 @@ TComboBox::TComboBox(TForm& form)
   edit_ = info.hwndItem;
   SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(edit_, EditProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+  SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(DroppedRows), 0);
 }
 
-TComboBox::~TComboBox() {
+TWin32ComboBox::~TWin32ComboBox() {
   RemoveWindowSubclass(edit_, EditProc, SubclassId);
   RemoveWindowSubclass(handle_, Proc, SubclassId);
 }
 
-int TComboBox::ItemIndex() const {
+int TWin32ComboBox::ItemIndex() const {
   return static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
 }
 
-std::string TComboBox::Text() const {
+std::string TWin32ComboBox::Text() const {
   return Narrow(WindowText(edit_));
 }
 
-void TComboBox::SetText(std::string_view text) {
+void TWin32ComboBox::SetText(std::string_view text) {
   editing_ = true;
   SetWindowTextW(edit_, Widen(text).c_str());
   editing_ = false;
 }
 
-void TComboBox::AddItem(std::string_view item) {
+void TWin32ComboBox::AddItem(std::string_view item) {
   SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
 }
 
-void TComboBox::SetDroppedRows(int rows) {
-  SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(rows), 0);
-}
-
-void TComboBox::FocusByTab() {
+void TWin32ComboBox::FocusByTab() {
   SetFocus(handle_);
   SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
 // An edit that is not typed (a paste, a cut) completes nothing and leaves no item selected.
-void TComboBox::Notify(WORD code) {
+void TWin32ComboBox::Notify(WORD code) {
   if (editing_) return;
   if (code == CBN_EDITCHANGE) {
     editing_ = true;
@@ -202,26 +205,26 @@ void TComboBox::Notify(WORD code) {
   if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Fire();
 }
 
-void TComboBox::Complete() {
+std::wstring TWin32ComboBox::ItemText(int index) const {
+  const auto length = static_cast<std::size_t>(SendMessageW(handle_, CB_GETLBTEXTLEN, index, 0));
+  std::wstring item(length + 1, L'\0');
+  SendMessageW(handle_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
+  item.resize(length);
+  return item;
+}
+
+void TWin32ComboBox::Complete() {
   const std::wstring typed = WindowText(edit_);
-  if (!typed.empty()) {
-    const auto count = static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      const auto length = static_cast<std::size_t>(SendMessageW(handle_, CB_GETLBTEXTLEN, i, 0));
-      std::wstring item(length + 1, L'\0');
-      SendMessageW(handle_, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
-      item.resize(length);
-      if (!StartsWithIgnoringCase(item, typed)) continue;
-      SendMessageW(handle_, CB_SETCURSEL, i, 0);
-      SendMessageW(edit_, EM_SETSEL, typed.size(), -1);
-      return;
-    }
-  }
-  Deselect();
+  const int found = CompletedItem(
+      static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0)),
+      [this](int i) { return ItemText(i); }, typed, &StartsWithIgnoringCase);
+  if (found < 0) return Deselect();
+  SendMessageW(handle_, CB_SETCURSEL, found, 0);
+  SendMessageW(edit_, EM_SETSEL, typed.size(), -1);
 }
 
 // Leaves no item selected but keeps the text and the caret the user's typing left.
-void TComboBox::Deselect() {
+void TWin32ComboBox::Deselect() {
   if (ItemIndex() == -1) return;
   const std::wstring text = WindowText(edit_);
   DWORD start = 0;
@@ -233,11 +236,11 @@ void TComboBox::Deselect() {
   SendMessageW(edit_, EM_SETSEL, start, end);
 }
 
-void TComboBox::Fire() {
+void TWin32ComboBox::Fire() {
   if (OnChange) RunGuarded(OnChange);
 }
 
-LRESULT CALLBACK TComboBox::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+LRESULT CALLBACK TWin32ComboBox::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                  UINT_PTR, DWORD_PTR self) {
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
     switch (message) {
@@ -245,7 +248,7 @@ LRESULT CALLBACK TComboBox::Proc(HWND window, UINT message, WPARAM wParam, LPARA
       case WM_CTLCOLORLISTBOX:
       case WM_CTLCOLORSTATIC:
         return reinterpret_cast<LRESULT>(
-            reinterpret_cast<TComboBox*>(self)->Paint(reinterpret_cast<HDC>(wParam)));
+            reinterpret_cast<TWin32ComboBox*>(self)->Paint(reinterpret_cast<HDC>(wParam)));
       default:
         break;
     }
@@ -253,9 +256,9 @@ LRESULT CALLBACK TComboBox::Proc(HWND window, UINT message, WPARAM wParam, LPARA
   });
 }
 
-LRESULT CALLBACK TComboBox::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+LRESULT CALLBACK TWin32ComboBox::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR, DWORD_PTR self) {
-  auto& combo = *reinterpret_cast<TComboBox*>(self);
+  auto& combo = *reinterpret_cast<TWin32ComboBox*>(self);
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
     const bool backspace = message == WM_CHAR && wParam == VK_BACK;
     const bool typed = message == WM_CHAR && IsPrintable(wParam);
@@ -276,32 +279,32 @@ LRESULT CALLBACK TComboBox::EditProc(HWND window, UINT message, WPARAM wParam, L
   });
 }
 
-TButton::TButton(TForm& form) : TWinControl(form, L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0) {
+TWin32Button::TWin32Button(TWin32Form& form) : TWin32WinControl(form, L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0) {
   SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
-TButton::~TButton() {
+TWin32Button::~TWin32Button() {
   RemoveWindowSubclass(handle_, Proc, SubclassId);
 }
 
-std::string TButton::Caption() const {
+std::string TWin32Button::Caption() const {
   return Narrow(WindowText(handle_));
 }
 
-void TButton::SetCaption(std::string_view caption) {
+void TWin32Button::SetCaption(std::string_view caption) {
   SetWindowTextW(handle_, Widen(caption).c_str());
 }
 
-void TButton::SetFontColor(TColor colour) {
+void TWin32Button::SetFontColor(TColor colour) {
   font_ = colour;
   InvalidateRect(handle_, nullptr, TRUE);
 }
 
-void TButton::Notify(WORD code) {
+void TWin32Button::Notify(WORD code) {
   if (code == BN_CLICKED) Click();
 }
 
-void TButton::Draw(const DRAWITEMSTRUCT& item) const {
+void TWin32Button::Draw(const DRAWITEMSTRUCT& item) const {
   RECT bounds = item.rcItem;
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
   DrawFrameControl(item.hDC, &bounds, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
@@ -321,13 +324,13 @@ void TButton::Draw(const DRAWITEMSTRUCT& item) const {
   }
 }
 
-void TButton::Click() {
+void TWin32Button::Click() {
   if (OnClick) RunGuarded(OnClick);
 }
 
-LRESULT CALLBACK TButton::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+LRESULT CALLBACK TWin32Button::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR self) {
-  auto& button = *reinterpret_cast<TButton*>(self);
+  auto& button = *reinterpret_cast<TWin32Button*>(self);
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
     if (message == WM_KEYDOWN) {
       switch (wParam) {

@@ -1,39 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The standard controls as the window uses them, over the system's STATIC, EDIT, COMBOBOX and
-// BUTTON classes. Each kind that reacts to input has its one subclass procedure; notifications
-// the system sends to the form are passed back to the control they came from (Notify). Texts
-// cross this boundary as UTF-8 std::string; events are plain callbacks that run inside
-// RunGuarded.
-//
-// TLabel: one line, opaque in its form's background, sized to its text and font with its left
-//   edge kept; an empty label is one space wide.
-// TEdit: sunken, single line, no length limit; Tab into it selects all; read-only refuses
-//   typing but takes the focus; OnChange fires once for every real change of the text, typed
-//   or set, before SetText returns, and not when set to the text it holds; Enter does nothing.
-// TComboBox: an editable drop-down list, items in insertion order, 8 rows dropped. Typing
-//   completes to the first item the text begins (case-insensitive), selects it and highlights
-//   the completed tail; Backspace and Delete leave position -1 and fire OnChange. OnChange
-//   fires on every change of the selected item and every edit of the text, after the position
-//   is updated.
-// TButton: mouse, Enter or Space clicks; Left/Up and Right/Down move the focus along the tab
-//   order; never a default or cancel button. It draws itself, for its caption's colour.
+// The controls of platform/controls.h over the system's STATIC, EDIT, COMBOBOX and BUTTON
+// classes. Each kind that reacts to input has its one subclass procedure; notifications the
+// system sends to the form are passed back to the control they came from (Notify). An edit is
+// sunken; the button draws itself, for its caption's colour.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <windows.h>
 
+#include "platform/controls.h"
 #include "platform/win32/colours.h"
 
 namespace vd::platform {
 
-using TNotifyEvent = std::function<void()>;
-
-class TForm;
-class TWinControl;
+class TWin32Form;
+class TWin32WinControl;
 
 class TControl {
  public:
@@ -50,35 +34,35 @@ class TControl {
   virtual void Notify(WORD) {}
 
  protected:
-  TControl(TForm& form, const wchar_t* windowClass, DWORD style, DWORD exStyle);
+  TControl(TWin32Form& form, const wchar_t* windowClass, DWORD style, DWORD exStyle);
 
-  TForm& form_;
+  TWin32Form& form_;
   HWND handle_ = nullptr;
   TColor font_ = clWindowText;
   std::unique_ptr<TBrush> background_ = std::make_unique<TBrush>(clWindow);
   void SetColours(TColor font, TColor background);
 };
 
-class TLabel : public TControl {
+class TWin32Label : public TControl, public TLabel {
  public:
-  TLabel(TForm& form, TColor background);
+  TWin32Label(TWin32Form& form, TColor background);
 
-  std::string Caption() const;
-  void SetCaption(std::string_view caption);
-  void SetFontColor(TColor colour);
-  TColor FontColor() const { return font_; }
-  void SetCentred(bool centred);
+  std::string Caption() const override;
+  void SetCaption(std::string_view caption) override;
+  void SetFontColor(TColor colour) override;
+  TColor FontColor() const override { return font_; }
+  void SetCentred(bool centred) override;
   // The system's screen reader names a field by the static text before it, so the caption
   // stands right before its control in the window order. The prefix needs an accessibility
   // server of the program's own, which this layer does not have.
-  void SetAccessiblePrefix(std::string_view) {}
-  void SetFocusControl(TWinControl* control);
+  void SetAccessiblePrefix(std::string_view) override {}
+  void SetFocusControl(TWinControl* control) override;
   // Keeps the left and top edges; takes the text's width, or a space's, and the font's height.
   void AdjustBounds();
 };
 
 // A control that takes the focus: an edit, a combo box or a button.
-class TWinControl : public TControl {
+class TWin32WinControl : public TControl {
  public:
   // Moving in with Tab or Shift+Tab.
   virtual void FocusByTab() { SetFocus(handle_); }
@@ -89,18 +73,16 @@ class TWinControl : public TControl {
   using TControl::TControl;
 };
 
-class TEdit : public TWinControl {
+class TWin32Edit : public TWin32WinControl, public TEdit {
  public:
-  TEdit(TForm& form, bool readOnly);
-  ~TEdit() override;
+  TWin32Edit(TWin32Form& form, bool readOnly);
+  ~TWin32Edit() override;
 
-  std::string Text() const;
-  void SetText(std::string_view text);
-  void SetColors(TColor font, TColor background) { SetColours(font, background); }
+  std::string Text() const override;
+  void SetText(std::string_view text) override;
+  void SetColors(TColor font, TColor background) override { SetColours(font, background); }
   void FocusByTab() override;
   void Notify(WORD code) override;
-
-  TNotifyEvent OnChange;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -111,30 +93,26 @@ class TEdit : public TWinControl {
   bool setting_ = false;
 };
 
-class TComboBox : public TWinControl {
+class TWin32ComboBox : public TWin32WinControl, public TComboBox {
  public:
-  explicit TComboBox(TForm& form);
-  ~TComboBox() override;
+  explicit TWin32ComboBox(TWin32Form& form);
+  ~TWin32ComboBox() override;
 
-  int ItemIndex() const;
-  std::string Text() const;
-  void SetText(std::string_view text);
-  // Adding changes neither the position nor the text.
-  void AddItem(std::string_view item);
-  void SetColors(TColor font, TColor background) { SetColours(font, background); }
-  // The dropped list shows this many rows; the font decides how high they are.
-  void SetDroppedRows(int rows);
+  int ItemIndex() const override;
+  std::string Text() const override;
+  void SetText(std::string_view text) override;
+  void AddItem(std::string_view item) override;
+  void SetColors(TColor font, TColor background) override { SetColours(font, background); }
   HWND EditHandle() const { return edit_; }
   void FocusByTab() override;
   void Notify(WORD code) override;
-
-  TNotifyEvent OnChange;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR id, DWORD_PTR self);
   static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR id, DWORD_PTR self);
+  std::wstring ItemText(int index) const;
   void Complete();
   void Deselect();
   void Fire();
@@ -143,23 +121,28 @@ class TComboBox : public TWinControl {
   bool editing_ = false;  // our own key handling reports the change itself
 };
 
-class TButton : public TWinControl {
+class TWin32Button : public TWin32WinControl, public TButton {
  public:
-  explicit TButton(TForm& form);
-  ~TButton() override;
+  explicit TWin32Button(TWin32Form& form);
+  ~TWin32Button() override;
 
-  std::string Caption() const;
-  void SetCaption(std::string_view caption);
-  void SetFontColor(TColor colour);
+  std::string Caption() const override;
+  void SetCaption(std::string_view caption) override;
+  void SetFontColor(TColor colour) override;
   void Notify(WORD code) override;
   void Draw(const DRAWITEMSTRUCT& item) const;
-
-  TNotifyEvent OnClick;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR id, DWORD_PTR self);
   void Click();
 };
+
+// The window behind a control: Native(form->Edit1)->Handle().
+TWin32WinControl* Native(TWinControl* control);
+inline TWin32Label* Native(TLabel* label) { return static_cast<TWin32Label*>(label); }
+inline TWin32Edit* Native(TEdit* edit) { return static_cast<TWin32Edit*>(edit); }
+inline TWin32ComboBox* Native(TComboBox* combo) { return static_cast<TWin32ComboBox*>(combo); }
+inline TWin32Button* Native(TButton* button) { return static_cast<TWin32Button*>(button); }
 
 }  // namespace vd::platform

@@ -2,12 +2,14 @@
 #include "platform/win32/dialogs.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/message_text.h"
 #include "platform/scaling.h"
 #include "platform/win32/application.h"
 #include "platform/win32/text.h"
+#include "platform/wrap.h"
 
 namespace vd::platform {
 namespace {
@@ -20,7 +22,51 @@ struct TDialogContent {
   TDialogKind kind;
   std::wstring text;
   HFONT font = nullptr;
+  // A text taller than most of the screen, already wrapped: shown in a view that scrolls.
+  bool scrolls = false;
 };
+
+int TallestText() {
+  return GetSystemMetrics(SM_CYSCREEN) * 2 / 3;
+}
+
+// The lines of a text at half the screen's width in the font, each line ended by "\r\n".
+std::wstring Wrapped(const std::wstring& text, HFONT font, int* lineCount) {
+  std::u16string units;
+  units.reserve(text.size());
+  for (const wchar_t unit : text) {
+    if (unit != L'\r') units += static_cast<char16_t>(unit);
+  }
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  const auto advance = [dc](std::u16string_view character) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(character.data()),
+                          static_cast<int>(character.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  const std::vector<std::u16string> lines =
+      WrapLines(units, GetSystemMetrics(SM_CXSCREEN) / 2, advance);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  std::wstring joined;
+  for (const std::u16string& line : lines) {
+    if (!joined.empty()) joined += L"\r\n";
+    joined.append(line.begin(), line.end());
+  }
+  *lineCount = static_cast<int>(lines.size());
+  return joined;
+}
+
+int LineHeight(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return metrics.tmHeight;
+}
 
 // The top-level windows of this thread that are enabled and shown, apart from one.
 std::vector<HWND> EnabledWindows(HWND except) {
@@ -69,8 +115,13 @@ void Lay(HWND dialog, const TDialogContent& content) {
   const int buttonHeight = MulDiv(14, unitY, 8);
 
   RECT text{0, 0, GetSystemMetrics(SM_CXSCREEN) / 2, 0};
-  DrawTextW(dc, content.text.c_str(), static_cast<int>(content.text.size()), &text,
-            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  if (content.scrolls) {
+    text.right += GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE) + unitX;
+    text.bottom = TallestText();
+  } else {
+    DrawTextW(dc, content.text.c_str(), static_cast<int>(content.text.size()), &text,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  }
   SelectObject(dc, old);
   ReleaseDC(dialog, dc);
 
@@ -87,11 +138,22 @@ void Lay(HWND dialog, const TDialogContent& content) {
         CreateChild(dialog, L"STATIC", L"", SS_ICON, -1,
                     {marginX, marginY, marginX + iconSize, marginY + iconSize}, content.font);
     const auto image =
-        LoadImageW(nullptr, IDI_INFORMATION, IMAGE_ICON, iconSize, iconSize, LR_SHARED);
+        LoadImageW(nullptr, content.kind == TDialogKind::Error ? IDI_HAND : IDI_INFORMATION,
+                   IMAGE_ICON, iconSize, iconSize, LR_SHARED);
     SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(image), 0);
   }
-  CreateChild(dialog, L"STATIC", content.text.c_str(), SS_LEFT | SS_NOPREFIX, MessageId,
-              {textLeft, marginY, textLeft + text.right, marginY + text.bottom}, content.font);
+  const RECT textBounds{textLeft, marginY, textLeft + text.right, marginY + text.bottom};
+  if (content.scrolls) {
+    // Its lines are already broken, so the view lays out nothing of its own.
+    HWND view = CreateChild(dialog, L"EDIT", L"",
+                            ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_VSCROLL | WS_BORDER,
+                            MessageId, textBounds, content.font);
+    SendMessageW(view, EM_SETLIMITTEXT, 0, 0);
+    SetWindowTextW(view, content.text.c_str());
+  } else {
+    CreateChild(dialog, L"STATIC", content.text.c_str(), SS_LEFT | SS_NOPREFIX, MessageId,
+                textBounds, content.font);
+  }
   const int buttonLeft = (width - buttonWidth) / 2;
   HWND ok = CreateChild(dialog, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK,
                         {buttonLeft, buttonTop, buttonLeft + buttonWidth, buttonTop + buttonHeight},
@@ -143,42 +205,63 @@ std::vector<WORD> DialogTemplate(const std::wstring& caption) {
 HWND DialogOwner() {
   const HWND active = GetActiveWindow();
   if (active != nullptr) return active;
-  TForm* main = Application().MainForm();
-  return main != nullptr ? main->Handle() : Application().Handle();
+  TWin32Form* main = Win32Application().MainForm();
+  return main != nullptr ? main->Handle() : Win32Application().Handle();
 }
 
-}  // namespace
-
-std::wstring DialogText(const std::wstring& text) {
+// Each line break the pair a static control and the message box break at.
+std::wstring Shown(TDialogKind kind, std::string_view text) {
   std::wstring out;
-  for (const wchar_t ch : Widen(DialogText(Narrow(text)))) {
+  for (const wchar_t ch : Widen(ShownText(kind, text))) {
     if (ch == L'\n') out += L'\r';
     out += ch;
   }
   return out;
 }
 
-void TWin32Dialogs::Show(TDialogKind kind, const std::wstring& caption, const std::wstring& text) {
+}  // namespace
+
+void TWin32Dialogs::Show(TDialogKind kind, std::string_view captionText, std::string_view text) {
+  const std::wstring caption = Widen(captionText);
+  const std::wstring shown = Shown(kind, text);
   const HWND active = GetActiveWindow();
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  TDialogContent content{kind, shown, CreateFontIndirectW(&metrics.lfMessageFont)};
+  int lines = 0;
+  std::wstring wrapped = Wrapped(shown, content.font, &lines);
+  // The system's message box neither scrolls nor lays out a long text quickly: a text taller
+  // than most of the screen goes to a box of the same look that scrolls.
+  if (lines * LineHeight(content.font) > TallestText()) {
+    content.text = std::move(wrapped);
+    content.scrolls = true;
+  }
+  const std::vector<WORD> form = DialogTemplate(caption);
+  const auto dialog = [&](HWND owner) {
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                            reinterpret_cast<const DLGTEMPLATE*>(form.data()), owner, DialogProc,
+                            reinterpret_cast<LPARAM>(&content));
+  };
   if (kind == TDialogKind::Error) {
-    const HWND owner = Application().Handle();
+    const HWND owner = Win32Application().Handle();
     const std::vector<HWND> disabled = EnabledWindows(owner);
     for (HWND window : disabled) EnableWindow(window, FALSE);
-    const std::wstring shown = Widen(IsolateQuoted(Narrow(text)));
-    MessageBoxW(owner, shown.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK);
+    if (content.scrolls) {
+      dialog(owner);
+    } else {
+      MessageBoxW(owner, shown.c_str(), caption.c_str(), MB_ICONSTOP | MB_OK);
+    }
     for (HWND window : disabled) EnableWindow(window, TRUE);
   } else {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    TDialogContent content{kind, DialogText(text), CreateFontIndirectW(&metrics.lfMessageFont)};
-    const std::vector<WORD> form = DialogTemplate(caption);
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
-                            reinterpret_cast<const DLGTEMPLATE*>(form.data()), DialogOwner(),
-                            DialogProc, reinterpret_cast<LPARAM>(&content));
-    DeleteObject(content.font);
+    dialog(DialogOwner());
   }
+  DeleteObject(content.font);
   if (active != nullptr && IsWindow(active)) SetActiveWindow(active);
+}
+
+std::unique_ptr<IDialogs> NativeDialogs() {
+  return std::make_unique<TWin32Dialogs>();
 }
 
 }  // namespace vd::platform

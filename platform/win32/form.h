@@ -6,62 +6,61 @@
 #pragma once
 
 #include <memory>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
 
+#include "platform/form_front.h"
 #include "platform/layout.h"
-#include "platform/scaling.h"
 #include "platform/win32/colours.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/fonts.h"
+#include "platform/win32/scroller.h"
 
 namespace vd::platform {
 
-class TForm {
+class TWin32Form : public TFormFront<TWin32Form, TWin32WinControl*> {
  public:
-  explicit TForm(const TFormProps& props);
-  virtual ~TForm();
-  TForm(const TForm&) = delete;
-  TForm& operator=(const TForm&) = delete;
+  explicit TWin32Form(const TFormProps& props);
+  ~TWin32Form() override;
+  TWin32Form(const TWin32Form&) = delete;
+  TWin32Form& operator=(const TWin32Form&) = delete;
 
   HWND Handle() const { return handle_; }
-  static TForm* FromHandle(HWND window);
-  const TScale& Scale() const { return scale_; }
+  static TWin32Form* FromHandle(HWND window);
 
-  TLabel* CreateLabel(const TControlProps& props);
-  TEdit* CreateEdit(const TControlProps& props);
-  TComboBox* CreateComboBox(const TControlProps& props);
-  TButton* CreateButton(const TControlProps& props);
-
-  // Orders the tab stops by their tab order; the first one has the focus when the form is
-  // first activated.
-  void ApplyTabOrder();
   // Moves the focus to the next or previous tab stop, wrapping at the ends.
   void SelectNext(bool forward);
 
   void Show(int showCommand = SW_SHOWNORMAL);
 
  private:
+  friend class TFormFront<TWin32Form, TWin32WinControl*>;
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   template <class Control>
-  Control* Place(std::unique_ptr<Control> control, const TControlProps& props,
-                 bool heightFollowsFont);
-  void UpdateScrollBars();
-  void Scroll(int bar, WORD request);
-  void ScrollTo(int x, int y);
+  Control* Own(std::unique_ptr<Control> control);
+  TWin32Label* NewLabel();
+  TWin32Edit* NewEdit(bool readOnly);
+  TWin32ComboBox* NewComboBox();
+  TWin32Button* NewButton();
+  void Place(TControl& control, const TControlProps& props, const TPlacement& placement);
+  int TextHeight(std::string_view face, int height);
+  // The first stop has the focus when the form is first activated; Tab moves by SelectNext.
+  void ChainTabStops(const std::vector<TWin32WinControl*>& stops);
 
   TFormProps props_;
   HWND handle_ = nullptr;
-  TScale scale_;
   TFonts fonts_;
   TBrush background_;
+  TScroller scroller_;
   std::vector<std::unique_ptr<TControl>> controls_;
-  std::vector<std::pair<int, TWinControl*>> tabStops_;
   HWND focus_ = nullptr;  // the focus to give back when the form is activated again
-  POINT scrolled_{};
 };
+
+inline TWin32Form& Native(const TForm& form) {
+  return static_cast<TWin32Form&>(form.Native());
+}
 
 }  // namespace vd::platform

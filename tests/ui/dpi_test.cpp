@@ -35,7 +35,7 @@ class DpiTest : public vd::testing::FormFixture {
     m_ = QFontMetrics(MakeFont("MS Sans Serif", qRound(-11 * dpi_ / 96.0))).height();
   }
 
-  void theWindowItselfIsNotScaled() { QCOMPARE(form_->frameGeometry(), QRect(192, 114, 645, 449)); }
+  void theWindowItselfIsNotScaled() { QCOMPARE(Native(*form_).frameGeometry(), QRect(192, 114, 645, 449)); }
 
   void spotChecks_data() {
     QTest::addColumn<int>("m");
@@ -56,15 +56,15 @@ class DpiTest : public vd::testing::FormFixture {
     QFETCH(QPoint, label1);
     QFETCH(int, label1Pixels);
     QCOMPARE(m_, m);
-    QCOMPARE(form_->Button1->geometry(), button);
-    QCOMPARE(form_->Label1->pos(), label1);
-    QCOMPARE(QFontInfo(form_->Label1->font()).pixelSize(), label1Pixels);
+    QCOMPARE(Native(form_->Button1)->geometry(), button);
+    QCOMPARE(Native(form_->Label1)->pos(), label1);
+    QCOMPARE(QFontInfo(Native(form_->Label1)->font()).pixelSize(), label1Pixels);
   }
 
   void everyControlStandsWhereOneMPlacesIt() {
     for (const TLayoutEntry& entry : Form1Layout()) {
       const TBounds& b = entry.props.bounds;
-      auto* control = form_->Client()->findChild<QWidget*>(
+      auto* control = Native(*form_).Client()->findChild<QWidget*>(
           QString::fromUtf8(entry.props.name.data(), qsizetype(entry.props.name.size())));
       QVERIFY(control != nullptr);
       const QRect at = control->geometry();
@@ -87,20 +87,21 @@ class DpiTest : public vd::testing::FormFixture {
   }
 
   void editsDoNotOverlap() {
-    const QList<TEdit*> column{form_->Edit3, form_->Edit4, form_->Edit5, form_->Edit8};
+    const QList<TQtEdit*> column{Native(form_->Edit3), Native(form_->Edit4), Native(form_->Edit5),
+                                 Native(form_->Edit8)};
     for (qsizetype i = 1; i < column.size(); ++i) {
       QVERIFY(column[i - 1]->geometry().bottom() < column[i]->geometry().top());
     }
   }
 
   void scrollBarsWhereTheControlsRunPastTheClientArea() {
-    const bool past = form_->Client()->childrenRect().right() >= form_->viewport()->width();
-    QTRY_COMPARE(form_->horizontalScrollBar()->isVisible(), past);
+    const bool past = Native(*form_).Client()->childrenRect().right() >= Native(*form_).viewport()->width();
+    QTRY_COMPARE(Native(*form_).horizontalScrollBar()->isVisible(), past);
     QCOMPARE(past, m_ > 13);
     if (past) {
-      form_->ensureWidgetVisible(form_->Button1);
-      QTRY_VERIFY(form_->viewport()->rect().contains(
-          form_->Button1->geometry().translated(form_->Client()->pos())));
+      Native(*form_).ensureWidgetVisible(Native(form_->Button1));
+      QTRY_VERIFY(Native(*form_).viewport()->rect().contains(
+          Native(form_->Button1)->geometry().translated(Native(*form_).Client()->pos())));
     }
   }
 };

@@ -9,7 +9,7 @@ lib=$(realpath "$(dirname "$0")/../../scripts/lib.sh")
 exe=$1
 desktop=$2
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
-title="穿管的铜、铝芯导线电压损失计算"
+title=$(source "$lib" && echo "$vd_main_title")
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing"; exit 1; }
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '

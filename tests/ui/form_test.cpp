@@ -11,6 +11,7 @@
 
 #include "platform/qt/colours.h"
 #include "platform/qt/fonts.h"
+#include "tests/window_cases.h"
 #include "ui/zidazar.h"
 #include "ui/zidazar_layout.h"
 #include "ui_test_support.h"
@@ -19,12 +20,16 @@ using namespace vd::platform;
 using vd::testing::ShownDialog;
 using vd::testing::TypeAsUser;
 
+namespace cases = vd::window_cases;
+
 using Action = void (*)(TForm1&);
 Q_DECLARE_METATYPE(Action)
 
 namespace {
 
-constexpr const char* NoChoiceMessage = "  哈哈\r\r数据不足";
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QString Named(QWidget* widget) {
   while (widget != nullptr && widget->objectName().isEmpty()) widget = widget->parentWidget();
@@ -42,11 +47,11 @@ class FormTest : public vd::testing::FormFixture {
     return text.replace('.', QString::fromStdString(TApplication::Instance()->DecimalSymbol()));
   }
 
-  void Choose(TComboBox* combo, int row) { combo->setCurrentIndex(row); }
+  void Choose(TComboBox* combo, int row) { Native(combo)->setCurrentIndex(row); }
 
   QStringList Results() const {
-    return {form_->Label10->text(), form_->Label25->text(), form_->Label18->text(),
-            form_->Label26->text()};
+    return {Native(form_->Label10)->text(), Native(form_->Label25)->text(), Native(form_->Label18)->text(),
+            Native(form_->Label26)->text()};
   }
 
   QList<TColor> ResultColours() const {
@@ -70,7 +75,7 @@ class FormTest : public vd::testing::FormFixture {
           if constexpr (std::is_same_v<decltype(member), std::monostate>) {
             return nullptr;
           } else {
-            return form_.get()->*member;
+            return Native(form_.get()->*member);
           }
         },
         field);
@@ -86,13 +91,13 @@ class FormTest : public vd::testing::FormFixture {
       QWidget* control = ControlOf(entry.field);
       QVERIFY2(control != nullptr, qPrintable(name));
       QCOMPARE(control->objectName(), name);
-      QCOMPARE(control->parentWidget(), form_->Client());
+      QCOMPARE(control->parentWidget(), Native(*form_).Client());
       QCOMPARE(control->font().family(), SubstituteFamily(props.font.name));
       QCOMPARE(QFontInfo(control->font()).family(), SubstituteFamily(props.font.name));
       QCOMPARE(control->font().pixelSize(), -props.font.height);
       const QString text = QString::fromStdString(std::string(props.text));
       const TBounds& b = props.bounds;
-      if (auto* label = qobject_cast<TLabel*>(control)) {
+      if (auto* label = qobject_cast<TQtLabel*>(control)) {
         // A label keeps its left and top edges and takes the size of its text.
         const QFontMetrics metrics(label->font());
         QCOMPARE(label->pos(), QPoint(b.left, b.top));
@@ -105,17 +110,17 @@ class FormTest : public vd::testing::FormFixture {
       }
       QCOMPARE(control->geometry(), QRect(b.left, b.top, b.width, b.height));
       const QColor background = ToQColor(props.background.value_or(clWindow));
-      if (auto* edit = qobject_cast<TEdit*>(control)) {
+      if (auto* edit = qobject_cast<TQtEdit*>(control)) {
         QCOMPARE(edit->text(), text);
         QCOMPARE(edit->isReadOnly(), props.readOnly);
         QCOMPARE(edit->palette().color(QPalette::Text), ToQColor(props.font.colour));
         QCOMPARE(edit->palette().color(QPalette::Base), background);
-      } else if (auto* combo = qobject_cast<TComboBox*>(control)) {
+      } else if (auto* combo = qobject_cast<TQtComboBox*>(control)) {
         QCOMPARE(combo->currentText(), text);
         QCOMPARE(combo->lineEdit()->palette().color(QPalette::Text), ToQColor(props.font.colour));
         QCOMPARE(combo->lineEdit()->palette().color(QPalette::Base), background);
       } else {
-        auto* button = qobject_cast<TButton*>(control);
+        auto* button = qobject_cast<TQtButton*>(control);
         QVERIFY2(button != nullptr, qPrintable(name));
         QCOMPARE(button->text(), text);
         QCOMPARE(button->palette().color(QPalette::ButtonText), ToQColor(props.font.colour));
@@ -125,26 +130,26 @@ class FormTest : public vd::testing::FormFixture {
 
   // A few of the window's numbers written out, so that a wrong table is caught too.
   void layoutSpotChecks() {
-    QCOMPARE(form_->Label10->pos(), QPoint(310, 336));
-    QCOMPARE(form_->Label25->pos(), QPoint(444, 336));
-    QCOMPARE(form_->Label14->pos(), QPoint(522, 46));
-    QCOMPARE(form_->Label14->text(), QStringLiteral("2"));
-    QCOMPARE(form_->Label13->text(), QStringLiteral("(mm )"));
-    QCOMPARE(form_->Button1->geometry(), QRect(520, 336, 100, 41));
-    QCOMPARE(form_->Button1->text(), QStringLiteral("计算压降"));
-    QCOMPARE(form_->Button1->font().family(), QStringLiteral("AR PL UKai CN"));
-    QCOMPARE(form_->Edit1->geometry(), QRect(152, 120, 58, 24));
-    QCOMPARE(form_->ComboBox2->geometry(), QRect(432, 48, 58, 22));
-    QVERIFY(form_->Edit5->isReadOnly());
-    QVERIFY(!form_->Edit7->isReadOnly());
+    QCOMPARE(Native(form_->Label10)->pos(), QPoint(310, 336));
+    QCOMPARE(Native(form_->Label25)->pos(), QPoint(444, 336));
+    QCOMPARE(Native(form_->Label14)->pos(), QPoint(522, 46));
+    QCOMPARE(Native(form_->Label14)->text(), QStringLiteral("2"));
+    QCOMPARE(Native(form_->Label13)->text(), QStringLiteral("(mm )"));
+    QCOMPARE(Native(form_->Button1)->geometry(), QRect(520, 336, 100, 41));
+    QCOMPARE(Native(form_->Button1)->text(), QStringLiteral("计算压降"));
+    QCOMPARE(Native(form_->Button1)->font().family(), QStringLiteral("AR PL UKai CN"));
+    QCOMPARE(Native(form_->Edit1)->geometry(), QRect(152, 120, 58, 24));
+    QCOMPARE(Native(form_->ComboBox2)->geometry(), QRect(432, 48, 58, 22));
+    QVERIFY(Native(form_->Edit5)->isReadOnly());
+    QVERIFY(!Native(form_->Edit7)->isReadOnly());
     QCOMPARE(form_->Label7->FontColor(), clMaroon);
     QCOMPARE(form_->Label17->FontColor(), clPurple);
-    QCOMPARE(form_->Label1->buddy(), form_->ComboBox1);
+    QCOMPARE(Native(form_->Label1)->buddy(), Native(form_->ComboBox1));
   }
 
   void creationOrderIsStackingOrder() {
     QStringList names;
-    for (QObject* child : form_->Client()->children()) {
+    for (QObject* child : Native(*form_).Client()->children()) {
       if (child->isWidgetType()) names << child->objectName();
     }
     QCOMPARE(names.size(), 38);
@@ -154,42 +159,42 @@ class FormTest : public vd::testing::FormFixture {
   }
 
   void initialState() {
-    QCOMPARE(form_->windowTitle(), QStringLiteral("穿管的铜、铝芯导线电压损失计算"));
-    QCOMPARE(form_->frameGeometry(), QRect(192, 114, 645, 449));
-    for (TComboBox* combo : {form_->ComboBox1, form_->ComboBox2}) {
+    QCOMPARE(Native(*form_).windowTitle(), QStringLiteral("穿管的铜、铝芯导线电压损失计算"));
+    QCOMPARE(Native(*form_).frameGeometry(), QRect(192, 114, 645, 449));
+    for (TQtComboBox* combo : {Native(form_->ComboBox1), Native(form_->ComboBox2)}) {
       QCOMPARE(combo->ItemIndex(), -1);
       QCOMPARE(combo->currentText(), QStringLiteral("请选择"));
     }
-    QCOMPARE(form_->ComboBox1->count(), 6);
-    QCOMPARE(form_->ComboBox1->itemText(3), QStringLiteral("白炽灯、卤钨灯"));
-    QCOMPARE(form_->ComboBox2->count(), 13);
-    QCOMPARE(form_->ComboBox2->itemText(12), QStringLiteral("150"));
+    QCOMPARE(Native(form_->ComboBox1)->count(), 6);
+    QCOMPARE(Native(form_->ComboBox1)->itemText(3), QStringLiteral("白炽灯、卤钨灯"));
+    QCOMPARE(Native(form_->ComboBox2)->count(), 13);
+    QCOMPARE(Native(form_->ComboBox2)->itemText(12), QStringLiteral("150"));
     for (TEdit* edit : {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5,
                         form_->Edit6, form_->Edit7, form_->Edit8}) {
-      QCOMPARE(edit->text(), QString());
+      QCOMPARE(Native(edit)->text(), QString());
     }
     QCOMPARE(Results(), QStringList({"", "", "", ""}));
     QTRY_COMPARE(Named(QApplication::focusWidget()), QStringLiteral("ComboBox1"));
-    QVERIFY(!form_->horizontalScrollBar()->isVisible());
+    QVERIFY(!Native(*form_).horizontalScrollBar()->isVisible());
   }
 
   void creditLineIsChineseAndFitsInsideTheClientArea() {
-    QCOMPARE(form_->Label27->text(), QStringLiteral("电压降计算 1.0 版"));
-    QCOMPARE(form_->Label27->pos(), QPoint(520, 392));
-    QVERIFY(form_->viewport()->rect().contains(form_->Label27->geometry()));
+    QCOMPARE(Native(form_->Label27)->text(), QStringLiteral("电压降计算 1.0 版"));
+    QCOMPARE(Native(form_->Label27)->pos(), QPoint(520, 392));
+    QVERIFY(Native(*form_).viewport()->rect().contains(Native(form_->Label27)->geometry()));
   }
 
   void comboBoxesShowTheirTextFromTheStart() {
-    for (TComboBox* combo : {form_->ComboBox1, form_->ComboBox2}) {
+    for (TQtComboBox* combo : {Native(form_->ComboBox1), Native(form_->ComboBox2)}) {
       QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
       QTRY_VERIFY(combo->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 4);
     }
   }
 
   void scrollBarsWhenSmallerThanTheControls() {
-    form_->resize(300, 200);
-    QTRY_VERIFY(form_->horizontalScrollBar()->isVisible());
-    QVERIFY(form_->verticalScrollBar()->isVisible());
+    Native(*form_).resize(300, 200);
+    QTRY_VERIFY(Native(*form_).horizontalScrollBar()->isVisible());
+    QVERIFY(Native(*form_).verticalScrollBar()->isVisible());
   }
 
   void choosingALuminaireWritesItsValues_data() {
@@ -208,47 +213,47 @@ class FormTest : public vd::testing::FormFixture {
     QFETCH(QString, powerFactor);
     QFETCH(QString, lossCoefficient);
     Choose(form_->ComboBox1, row);
-    QCOMPARE(form_->Edit1->text(), Local(powerFactor));
-    QCOMPARE(form_->Edit2->text(), Local(lossCoefficient));
+    QCOMPARE(Native(form_->Edit1)->text(), Local(powerFactor));
+    QCOMPARE(Native(form_->Edit2)->text(), Local(lossCoefficient));
   }
 
   void choosingACrossSectionWritesItsValues() {
     Choose(form_->ComboBox2, 1);
-    QCOMPARE((QStringList{form_->Edit3->text(), form_->Edit4->text(), form_->Edit5->text(),
-                          form_->Edit8->text()}),
+    QCOMPARE((QStringList{Native(form_->Edit3)->text(), Native(form_->Edit4)->text(), Native(form_->Edit5)->text(),
+                          Native(form_->Edit8)->text()}),
              (QStringList{Local("8.2432"), Local("0.1020"), Local("13.888"), Local("0.1020")}));
     Choose(form_->ComboBox2, 0);
-    QCOMPARE(form_->Edit5->text(), QStringLiteral("0"));
-    QCOMPARE(form_->Edit8->text(), QStringLiteral("0"));
+    QCOMPARE(Native(form_->Edit5)->text(), QStringLiteral("0"));
+    QCOMPARE(Native(form_->Edit8)->text(), QStringLiteral("0"));
     // Back to no choice: the fields keep what was last written.
     Choose(form_->ComboBox2, -1);
-    QCOMPARE(form_->Edit3->text(), Local("13.7387"));
+    QCOMPARE(Native(form_->Edit3)->text(), Local("13.7387"));
   }
 
   void powerFactorChangeRunsInsideTheLuminaireHandler() {
     FillWorkedExample();
     form_->Button1Click();
-    QVERIFY(!form_->Label10->text().isEmpty());
+    QVERIFY(!Native(form_->Label10)->text().isEmpty());
     QStringList seen;
-    connect(form_->Edit1, &QLineEdit::textChanged, this,
-            [&] { seen << form_->Label10->text() << form_->Edit2->text(); });
+    connect(Native(form_->Edit1), &QLineEdit::textChanged, this,
+            [&] { seen << Native(form_->Label10)->text() << Native(form_->Edit2)->text(); });
     Choose(form_->ComboBox1, 5);
     // Edit1Change had already cleared the results, and the loss coefficient was not yet written.
     QCOMPARE(seen, (QStringList{"", Local("1.0")}));
-    QCOMPARE(form_->Edit2->text(), Local("1.1"));
+    QCOMPARE(Native(form_->Edit2)->text(), Local("1.1"));
   }
 
   void everyInputChangeClearsTheResults_data() {
     QTest::addColumn<Action>("change");
-    QTest::newRow("luminaire") << Action([](TForm1& f) { f.ComboBox1->setCurrentIndex(3); });
-    QTest::newRow("cross-section") << Action([](TForm1& f) { f.ComboBox2->setCurrentIndex(4); });
-    QTest::newRow("power factor") << Action([](TForm1& f) { TypeAsUser(f.Edit1, "9"); });
-    QTest::newRow("length") << Action([](TForm1& f) { TypeAsUser(f.Edit6, "5"); });
-    QTest::newRow("load") << Action([](TForm1& f) { TypeAsUser(f.Edit7, "5"); });
+    QTest::newRow("luminaire") << Action([](TForm1& f) { Native(f.ComboBox1)->setCurrentIndex(3); });
+    QTest::newRow("cross-section") << Action([](TForm1& f) { Native(f.ComboBox2)->setCurrentIndex(4); });
+    QTest::newRow("power factor") << Action([](TForm1& f) { TypeAsUser(Native(f.Edit1), "9"); });
+    QTest::newRow("length") << Action([](TForm1& f) { TypeAsUser(Native(f.Edit6), "5"); });
+    QTest::newRow("load") << Action([](TForm1& f) { TypeAsUser(Native(f.Edit7), "5"); });
     QTest::newRow("backspace in the cross-section list") << Action([](TForm1& f) {
-      QTest::mouseClick(f.ComboBox2->lineEdit(), Qt::LeftButton);
-      QTest::keyClick(f.ComboBox2, Qt::Key_End);
-      QTest::keyClick(f.ComboBox2, Qt::Key_Backspace);
+      QTest::mouseClick(Native(f.ComboBox2)->lineEdit(), Qt::LeftButton);
+      QTest::keyClick(Native(f.ComboBox2), Qt::Key_End);
+      QTest::keyClick(Native(f.ComboBox2), Qt::Key_Backspace);
     });
   }
   void everyInputChangeClearsTheResults() {
@@ -261,68 +266,36 @@ class FormTest : public vd::testing::FormFixture {
   }
 
   void calculateStopsInOrder_data() {
-    QTest::addColumn<int>("luminaire");
-    QTest::addColumn<int>("conductor");
-    QTest::addColumn<QString>("powerFactor");  // "-" leaves the table's value
-    QTest::addColumn<QString>("length");
-    QTest::addColumn<QString>("load");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("text");
-    const auto row = [](const char* tag, int luminaire, int conductor, const char* powerFactor,
-                        const char* length, const char* load, TDialogKind kind, const char* caption,
-                        const char* text) {
-      QTest::newRow(tag) << luminaire << conductor << QString(powerFactor) << QString(length)
-                         << QString(load) << int(kind) << QString(caption) << QString(text);
-    };
-    const TDialogKind info = TDialogKind::Information, plain = TDialogKind::Plain,
-                      error = TDialogKind::Error;
-    // clang-format off
-    row("nothing chosen", -1, -1, "-", "100", "1000", info, "Information", NoChoiceMessage);
-    row("no cross-section", 0, -1, "-", "100", "1000", info, "Information", NoChoiceMessage);
-    row("no luminaire", -1, 1, "-", "100", "1000", info, "Information", NoChoiceMessage);
-    row("power factor not a number, reported before the length", 0, 1, "abc", "", "", error, "电压降计算", "'abc' is not a valid floating point value.");
-    row("power factor emptied", 0, 1, "", "100", "1000", error, "电压降计算", "'' is not a valid floating point value.");
-    row("length empty", 0, 1, "-", "", "1000", plain, "电压降计算", "线路长度未知！");
-    row("length 12.5", 0, 1, "-", "12.5", "1000", plain, "电压降计算", "线路长度未知！");
-    row("load not whole", 0, 1, "-", "100", "1e3", plain, "电压降计算", "计算负荷未知！");
-    row("power factor 0", 0, 1, "0", "100", "1000", error, "电压降计算", "Floating point division by zero.");
-    row("power factor 0, length 0", 0, 1, "0", "0", "1000", error, "电压降计算", "Invalid floating point operation.");
-    row("power factor 1.5", 0, 1, "1.5", "100", "1000", error, "电压降计算", "Invalid floating point operation.");
-    row("power factor 1e300", 0, 1, "1e300", "100", "1000", error, "电压降计算", "Floating point overflow.");
-    row("tiny power factor", 0, 1, "1e-41", "100", "1000", error, "电压降计算", "Floating point overflow.");
-    // clang-format on
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < cases::Stops.size(); ++i) {
+      QTest::newRow(std::string(cases::Stops[i].name).c_str()) << int(i);
+    }
   }
   void calculateStopsInOrder() {
-    QFETCH(int, luminaire);
-    QFETCH(int, conductor);
-    QFETCH(QString, powerFactor);
-    QFETCH(QString, length);
-    QFETCH(QString, load);
-    QFETCH(int, kind);
-    QFETCH(QString, caption);
-    QFETCH(QString, text);
-    Choose(form_->ComboBox1, luminaire);
-    Choose(form_->ComboBox2, conductor);
-    if (powerFactor != "-") form_->Edit1->SetText(Local(powerFactor).toStdString());
-    form_->Edit6->SetText(length.toStdString());
-    form_->Edit7->SetText(load.toStdString());
-    const QString fieldsBefore = form_->Edit1->text() + form_->Edit6->text();
+    QFETCH(int, row);
+    const cases::TStop& stop = cases::Stops[std::size_t(row)];
+    const QString text = FromUtf8(stop.text);
+    Choose(form_->ComboBox1, stop.luminaire);
+    Choose(form_->ComboBox2, stop.conductor);
+    if (stop.powerFactor) form_->Edit1->SetText(Local(FromUtf8(*stop.powerFactor)).toStdString());
+    form_->Edit6->SetText(stop.length);
+    form_->Edit7->SetText(stop.load);
+    const QString fieldsBefore = Native(form_->Edit1)->text() + Native(form_->Edit6)->text();
 
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(Native(form_->Button1), Qt::LeftButton);
     QCOMPARE(shown_.size(), std::size_t{1});
-    QCOMPARE(int(shown_[0].kind), kind);
-    QCOMPARE(shown_[0].caption, caption);
+    QCOMPARE(shown_[0].kind, stop.kind);
+    QCOMPARE(shown_[0].caption, FromUtf8(stop.caption));
     QCOMPARE(shown_[0].text, text.startsWith('\'')
                                  ? Local(text.section('\'', 0, 1)) + "'" + text.section('\'', 2)
                                  : text);
     QCOMPARE(Results(), QStringList({"", "", "", ""}));
-    QCOMPARE(form_->Edit1->text() + form_->Edit6->text(), fieldsBefore);
-    QVERIFY(form_->isVisible());
+    QCOMPARE(Native(form_->Edit1)->text() + Native(form_->Edit6)->text(), fieldsBefore);
+    QVERIFY(Native(*form_).isVisible());
 
     // A clean calculation right after.
     FillWorkedExample();
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(Native(form_->Button1), Qt::LeftButton);
     QCOMPARE(shown_.size(), std::size_t{1});
     QCOMPARE(Results(),
              (QStringList{Local("3.49%"), Local("5.82%"), Local("0.58%"), Local("0.97%")}));
@@ -343,93 +316,106 @@ class FormTest : public vd::testing::FormFixture {
     QFETCH(QString, pasted);
     QFETCH(QString, text);
     FillWorkedExample();
-    auto* edit = form_->findChild<TEdit*>(field);
+    auto* edit = Native(*form_).findChild<TQtEdit*>(field);
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QGuiApplication::clipboard()->setText(pasted);
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text().size(), pasted.size());
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(Native(form_->Button1), Qt::LeftButton);
     QCOMPARE(shown_.size(), std::size_t{1});
     QCOMPARE(shown_[0].text, text);
   }
 
   void workedExamplesThroughKeysAndMouse_data() {
-    QTest::addColumn<QString>("luminaire");  // typed, completed to the first matching item
-    QTest::addColumn<QString>("conductor");
-    QTest::addColumn<QString>("length");
-    QTest::addColumn<QString>("load");
-    QTest::addColumn<QStringList>("results");
-    QTest::addColumn<QList<TColor>>("colours");
-    // clang-format off
-    QTest::newRow("high-pressure sodium lamp, 2.5 mm2") << "高" << "2" << "100" << "1000" << QStringList{"3.49%", "5.82%", "0.58%", "0.97%"} << QList<TColor>{clGreen, clRed, clGreen, clGreen};
-    QTest::newRow("incandescent lamp, 1.5 mm2: aluminium has no data") << "白" << "1" << "50" << "2000" << QStringList{"5.68%", "无数据", "0.95%", "无数据"} << QList<TColor>{clRed, clWindowText, clGreen, clWindowText};
-    QTest::newRow("zero length") << "高" << "2" << "0" << "1000" << QStringList{"0.00%", "0.00%", "0.00%", "0.00%"} << QList<TColor>{clGreen, clGreen, clGreen, clGreen};
-    // clang-format on
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < cases::WorkedExamples.size(); ++i) {
+      QTest::newRow(std::string(cases::WorkedExamples[i].name).c_str()) << int(i);
+    }
   }
   void workedExamplesThroughKeysAndMouse() {
-    QFETCH(QString, luminaire);
-    QFETCH(QString, conductor);
-    QFETCH(QString, length);
-    QFETCH(QString, load);
-    QFETCH(QStringList, results);
-    QFETCH(QList<TColor>, colours);
-    TypeAsUser(form_->ComboBox1->lineEdit(), luminaire);
-    QVERIFY(form_->ComboBox1->ItemIndex() >= 0);
-    TypeAsUser(form_->ComboBox2->lineEdit(), conductor);
-    QVERIFY(form_->ComboBox2->ItemIndex() >= 0);
-    TypeAsUser(form_->Edit6, length);
-    TypeAsUser(form_->Edit7, load);
-    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QFETCH(int, row);
+    const cases::TWorkedExample& example = cases::WorkedExamples[std::size_t(row)];
+    QStringList results;
+    for (std::string_view result : example.results) results << FromUtf8(result);
+    const QList<TColor> colours(example.colours.begin(), example.colours.end());
+    TypeAsUser(Native(form_->ComboBox1)->lineEdit(), FromUtf8(example.typedLuminaire));
+    QCOMPARE(form_->ComboBox1->ItemIndex(), example.luminaire);
+    TypeAsUser(Native(form_->ComboBox2)->lineEdit(), FromUtf8(example.typedConductor));
+    QCOMPARE(form_->ComboBox2->ItemIndex(), example.conductor);
+    TypeAsUser(Native(form_->Edit6), FromUtf8(example.length));
+    TypeAsUser(Native(form_->Edit7), FromUtf8(example.load));
+    QTest::mouseClick(Native(form_->Button1), Qt::LeftButton);
     QCOMPARE(shown_, std::vector<ShownDialog>{});
     for (QString& r : results) r = Local(r);
     QCOMPARE(Results(), results);
     QCOMPARE(ResultColours(), colours);
     // The same inputs give the same results again.
-    form_->Button1->setFocus();
-    QTest::keyClick(form_->Button1, Qt::Key_Space);
+    Native(form_->Button1)->setFocus();
+    QTest::keyClick(Native(form_->Button1), Qt::Key_Space);
     QCOMPARE(Results(), results);
   }
 
   void typedPowerFactorIsUsed() {
     FillWorkedExample();
-    TypeAsUser(form_->Edit1, Local("0.9"));
+    TypeAsUser(Native(form_->Edit1), Local("0.9"));
     form_->Button1Click();
-    QCOMPARE(form_->Label10->text(), Local("3.43%"));
+    QCOMPARE(Native(form_->Label10)->text(), Local("3.43%"));
   }
 
   void resultLabelsGrowToTheRight() {
     FillWorkedExample();
-    const QRect before = form_->Label10->geometry();
+    const QRect before = Native(form_->Label10)->geometry();
     form_->Button1Click();
-    QCOMPARE(form_->Label10->x(), 310);
-    QCOMPARE(form_->Label25->x(), 444);
-    QVERIFY(form_->Label10->width() > before.width());
-    QCOMPARE(form_->Label10->width(),
-             QFontMetrics(form_->Label10->font()).horizontalAdvance(form_->Label10->text()));
+    QCOMPARE(Native(form_->Label10)->x(), 310);
+    QCOMPARE(Native(form_->Label25)->x(), 444);
+    QVERIFY(Native(form_->Label10)->width() > before.width());
+    QCOMPARE(Native(form_->Label10)->width(),
+             QFontMetrics(Native(form_->Label10)->font()).horizontalAdvance(Native(form_->Label10)->text()));
   }
 
   void crossSectionCompletion() {
-    form_->ComboBox2->setFocus();
-    QTRY_VERIFY(form_->ComboBox2->hasFocus());
-    form_->ComboBox2->lineEdit()->selectAll();
-    QTest::keyClick(form_->ComboBox2, Qt::Key_1);
-    QCOMPARE(form_->ComboBox2->currentText(), QStringLiteral("1.5"));
-    QCOMPARE(form_->ComboBox2->lineEdit()->selectedText(), QStringLiteral(".5"));
-    QCOMPARE(form_->ComboBox2->ItemIndex(), 0);
-    QCOMPARE(form_->Edit3->text(), Local("13.7387"));
-    QTest::keyClick(form_->ComboBox2, Qt::Key_2);
-    QCOMPARE(form_->ComboBox2->currentText(), QStringLiteral("120"));
-    QCOMPARE(form_->ComboBox2->ItemIndex(), 11);
-    QCOMPARE(form_->Edit3->text(), Local("0.1717"));
-    QTest::keyClick(form_->ComboBox2, Qt::Key_Backspace);
-    QCOMPARE(form_->ComboBox2->ItemIndex(), -1);
-    QCOMPARE(form_->Edit3->text(), Local("0.1717"));
+    TQtComboBox* combo = Native(form_->ComboBox2);
+    int changes = 0;
+    const TNotifyEvent handler = combo->OnChange;
+    combo->OnChange = [&] {
+      ++changes;
+      handler();
+    };
+    for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(Named(QApplication::focusWidget()), QStringLiteral("ComboBox2"));
+    QCOMPARE(combo->lineEdit()->selectedText(), QStringLiteral("请选择"));
+    for (const cases::TCompletionStep& step : cases::CrossSectionCompletion) {
+      const int before = changes;
+      switch (step.key) {
+        case cases::TKey::Type:
+          QTest::keyClick(combo, step.typed);
+          break;
+        case cases::TKey::Backspace:
+          QTest::keyClick(combo, Qt::Key_Backspace);
+          break;
+        case cases::TKey::CutSelection:
+          // As a keyboard sends it: the control character, not the letter.
+          QTest::sendKeyEvent(QTest::Click, combo, Qt::Key_X, QString(QChar(0x18)),
+                              Qt::ControlModifier);
+          break;
+      }
+      const QLineEdit* edit = combo->lineEdit();
+      const std::pair<int, int> selection =
+          edit->hasSelectedText() ? std::pair{edit->selectionStart(), edit->selectionEnd()}
+                                  : std::pair{edit->cursorPosition(), edit->cursorPosition()};
+      QVERIFY2(changes == before + 1, step.name.data());
+      QVERIFY2(combo->currentText() == FromUtf8(step.text), step.name.data());
+      QVERIFY2(selection == step.selection, step.name.data());
+      QVERIFY2(combo->ItemIndex() == step.row, step.name.data());
+      QVERIFY2(Native(form_->Edit3)->text() == Local(FromUtf8(step.cuR)), step.name.data());
+    }
   }
 
   void tabOrderCyclesThroughElevenStops() {
-    const QStringList order{"ComboBox1", "Edit1", "Edit2", "ComboBox2", "Edit3", "Edit4",
-                            "Button1",   "Edit6", "Edit7", "Edit5",     "Edit8", "ComboBox1"};
+    QStringList order;
+    for (std::string_view stop : cases::TabOrder) order << FromUtf8(stop);
+    order << order.first();
     QTRY_COMPARE(Named(QApplication::focusWidget()), order[0]);
     for (qsizetype i = 1; i < order.size(); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -445,32 +431,42 @@ class FormTest : public vd::testing::FormFixture {
     Choose(form_->ComboBox1, 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(Named(QApplication::focusWidget()), QStringLiteral("Edit1"));
-    QCOMPARE(form_->Edit1->selectedText(), Local("0.44"));
+    QCOMPARE(Native(form_->Edit1)->selectedText(), Local("0.44"));
   }
 
   void arrowKeysOnTheButton() {
-    for (auto [key, target] : {std::pair{Qt::Key_Left, "Edit4"},
-                               {Qt::Key_Up, "Edit4"},
-                               {Qt::Key_Right, "Edit6"},
-                               {Qt::Key_Down, "Edit6"}}) {
-      form_->Button1->setFocus();
-      QTRY_VERIFY(form_->Button1->hasFocus());
-      QTest::keyClick(form_->Button1, key);
-      QCOMPARE(Named(QApplication::focusWidget()), QString(target));
+    const auto keyOf = [](cases::TArrow arrow) {
+      switch (arrow) {
+        case cases::TArrow::Left:
+          return Qt::Key_Left;
+        case cases::TArrow::Up:
+          return Qt::Key_Up;
+        case cases::TArrow::Right:
+          return Qt::Key_Right;
+        case cases::TArrow::Down:
+          break;
+      }
+      return Qt::Key_Down;
+    };
+    for (const auto& [arrow, target] : cases::ButtonArrows) {
+      Native(form_->Button1)->setFocus();
+      QTRY_VERIFY(Native(form_->Button1)->hasFocus());
+      QTest::keyClick(Native(form_->Button1), keyOf(arrow));
+      QCOMPARE(Named(QApplication::focusWidget()), FromUtf8(target));
     }
   }
 
   void enterAndEscapeDoNothing() {
     FillWorkedExample();
     for (QWidget* field :
-         {static_cast<QWidget*>(form_->ComboBox1), static_cast<QWidget*>(form_->Edit6)}) {
+         {static_cast<QWidget*>(Native(form_->ComboBox1)), static_cast<QWidget*>(Native(form_->Edit6))}) {
       field->setFocus();
       QTest::keyClick(field, Qt::Key_Return);
       QTest::keyClick(field, Qt::Key_Escape);
     }
     QCOMPARE(shown_, std::vector<ShownDialog>{});
     QCOMPARE(Results(), QStringList({"", "", "", ""}));
-    QVERIFY(form_->isVisible());
+    QVERIFY(Native(*form_).isVisible());
   }
 
   void accessibleNames() {
@@ -479,15 +475,15 @@ class FormTest : public vd::testing::FormFixture {
     const auto name = [](QWidget* w) {
       return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
     };
-    QCOMPARE(name(form_->Edit1), QStringLiteral("功率因素"));
+    QCOMPARE(name(Native(form_->Edit1)), QStringLiteral("功率因素"));
     // A combo box announces its text as its name; its caption reaches it as its label.
     const auto labels =
-        QAccessible::queryAccessibleInterface(form_->ComboBox2)->relations(QAccessible::Label);
+        QAccessible::queryAccessibleInterface(Native(form_->ComboBox2))->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels[0].first->text(QAccessible::Name), QStringLiteral("导线截面"));
-    QCOMPARE(name(form_->Edit8), QStringLiteral("铝线电抗"));
-    QCOMPARE(name(form_->Label10), "单相线路电压降: 铜芯 = " + Local("3.49%"));
-    QCOMPARE(name(form_->Label26), "三相四线电压降: 铝芯 = " + Local("0.97%"));
+    QCOMPARE(name(Native(form_->Edit8)), QStringLiteral("铝线电抗"));
+    QCOMPARE(name(Native(form_->Label10)), "单相线路电压降: 铜芯 = " + Local("3.49%"));
+    QCOMPARE(name(Native(form_->Label26)), "三相四线电压降: 铝芯 = " + Local("0.97%"));
   }
 };
 

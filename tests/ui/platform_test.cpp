@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -17,13 +18,10 @@
 #include "platform/controls.h"
 #include "platform/qt/decimal_symbol.h"
 #include "platform/qt/fonts.h"
-#include "platform/scaling.h"
 #include "ui_test_support.h"
 
 using namespace vd::platform;
 using vd::testing::ShownDialog;
-
-Q_DECLARE_METATYPE(vd::platform::TBounds)
 
 class PlatformTest : public QObject {
   Q_OBJECT
@@ -48,33 +46,9 @@ class PlatformTest : public QObject {
     QCOMPARE(vd::testing::VisibleTopLevels(), QStringList());
   }
 
-  void errorBoxText_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("ends in a letter") << "Floating point overflow"
-                                      << "Floating point overflow.";
-    QTest::newRow("empty") << ""
-                           << "";
-    for (const char* end : {"!", ")", ",", "-", " ", "."}) {
-      QTest::newRow(qPrintable(QStringLiteral("ends in '%1'").arg(end)))
-          << QStringLiteral("x%1").arg(end) << QStringLiteral("x%1").arg(end);
-    }
-    QTest::newRow("ends in a digit") << "x1"
-                                     << "x1.";
-    QTest::newRow("ends in a Chinese character") << "数据"
-                                                 << "数据.";
-    QTest::newRow("ends in an apostrophe") << "'a'"
-                                           << "'a'";
-  }
-  void errorBoxText() {
-    QFETCH(QString, message);
-    QFETCH(QString, text);
-    QCOMPARE(ErrorBoxText(message), text);
-  }
-
   void guardShowsTheFailureAndCarriesOn() {
     QWidget* window = ShownWindow();
-    auto* button = new TButton(window);
+    auto* button = new TQtButton(window);
     button->show();
     int runs = 0;
     button->OnClick = [&] {
@@ -94,58 +68,13 @@ class PlatformTest : public QObject {
 
   void errorBoxCarriesTheMessageWithItsLength() {
     QWidget* window = ShownWindow();
-    auto* button = new TButton(window);
+    auto* button = new TQtButton(window);
     button->show();
     button->OnClick = [] { throw vd::EConvertError::NotAFloat(std::string("0.44\0abc", 8)); };
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(shown_.size(), std::size_t{1});
     QCOMPARE(shown_[0].text,
              QString("'0.44") + QChar(0) + "abc' is not a valid floating point value.");
-  }
-
-  void scaling_data() {
-    QTest::addColumn<int>("dpi");
-    QTest::addColumn<int>("zeroHeight");  // height of "0" in the scaled window font
-    QTest::addColumn<TBounds>("bounds");
-    QTest::addColumn<bool>("followsFont");
-    QTest::addColumn<TBounds>("scaled");
-    QTest::addColumn<int>("fontHeight");
-    const TBounds label{80, 48, 64, 16};
-    QTest::newRow("96 dpi, any font metrics") << 96 << 17 << label << false << label << -16;
-    QTest::newRow("120 dpi, text height 13") << 120 << 13 << label << false << label << -16;
-    QTest::newRow("120 dpi, text height 16")
-        << 120 << 16 << label << false << TBounds{98, 59, 79, 20} << -20;
-    QTest::newRow("144 dpi, text height 20, 8 points become 12")
-        << 144 << 20 << TBounds{310, 336, 4, 20} << false << TBounds{477, 517, 6, 31} << -24;
-    QTest::newRow("144 dpi, an edit keeps its height, 7 points become 11")
-        << 144 << 20 << TBounds{152, 120, 58, 24} << true << TBounds{234, 185, 89, 24} << -22;
-    QTest::newRow("72 dpi, text height 10, everything shrinks")
-        << 72 << 10 << label << false << TBounds{62, 37, 49, 12} << -12;
-    QTest::newRow("192 dpi, text height 26, twice the size")
-        << 192 << 26 << label << false << TBounds{160, 96, 128, 32} << -32;
-  }
-  void scaling() {
-    QFETCH(int, dpi);
-    QFETCH(int, zeroHeight);
-    QFETCH(TBounds, bounds);
-    QFETCH(bool, followsFont);
-    QFETCH(TBounds, scaled);
-    QFETCH(int, fontHeight);
-    int asked = 0;
-    const TScale scale = LayoutScale(dpi, [&](int height) {
-      asked = height;
-      return zeroHeight;
-    });
-    if (dpi != 96) QCOMPARE(asked, MulDiv(-11, dpi, 96));
-    QCOMPARE(ScaleBounds(bounds, scale, followsFont), scaled);
-    QCOMPARE(ScaleFontHeight(followsFont ? -13 : -16, scale), fontHeight);
-  }
-
-  void mulDivRoundsHalfAwayFromZero() {
-    QCOMPARE(MulDiv(-11, 144, 96), -17);
-    QCOMPARE(MulDiv(-11, 120, 96), -14);
-    QCOMPARE(MulDiv(5, 1, 2), 3);
-    QCOMPARE(MulDiv(-5, 1, 2), -3);
   }
 
   void decimalSymbol_data() {
@@ -188,7 +117,7 @@ class PlatformTest : public QObject {
   void labelSizesItselfKeepingItsLeftEdge() {
     QWidget* window = ShownWindow();
     QFETCH(bool, centred);
-    auto* label = new TLabel(window);
+    auto* label = new TQtLabel(window);
     label->setFont(MakeFont("MS Sans Serif", -16));
     label->SetCentred(centred);
     label->move(310, 30);
@@ -207,7 +136,7 @@ class PlatformTest : public QObject {
 
   void editFiresOncePerRealChange() {
     QWidget* window = ShownWindow();
-    auto* edit = new TEdit(window);
+    auto* edit = new TQtEdit(window);
     edit->show();
     QStringList seen;
     edit->OnChange = [&] { seen << edit->text(); };
@@ -228,7 +157,7 @@ class PlatformTest : public QObject {
 
   void comboBoxCompletes() {
     QWidget* window = ShownWindow();
-    auto* combo = new TComboBox(window);
+    auto* combo = new TQtComboBox(window);
     combo->SetText("请选择");
     for (const char* size : {"1.5", "2.5", "10", "120", "150"}) combo->AddItem(size);
     QCOMPARE(combo->ItemIndex(), -1);
@@ -270,7 +199,7 @@ class PlatformTest : public QObject {
     }
     QCOMPARE(combo->currentText(), QStringLiteral("10"));
     QCOMPARE(combo->ItemIndex(), -1);
-    auto* other = new TEdit(window);
+    auto* other = new TQtEdit(window);
     other->show();
     other->setFocus();
     QTRY_VERIFY(other->hasFocus());
@@ -292,7 +221,7 @@ class PlatformTest : public QObject {
     QFETCH(int, pasted);
     QFETCH(QString, typed);
     QWidget* window = ShownWindow();
-    QWidget* field = combo ? static_cast<QWidget*>(new TComboBox(window)) : new TEdit(window);
+    QWidget* field = combo ? static_cast<QWidget*>(new TQtComboBox(window)) : new TQtEdit(window);
     field->show();
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
@@ -301,7 +230,7 @@ class PlatformTest : public QObject {
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClicks(field, typed);
     const std::string read =
-        combo ? static_cast<TComboBox*>(field)->Text() : static_cast<TEdit*>(field)->Text();
+        combo ? static_cast<TQtComboBox*>(field)->Text() : static_cast<TQtEdit*>(field)->Text();
     QCOMPARE(read.size(), std::size_t(pasted + typed.size()));
     QCOMPARE(QString::fromStdString(read), text + typed);
   }
@@ -323,7 +252,7 @@ class PlatformTest : public QObject {
     QFETCH(int, caret);
     QFETCH(QString, after);
     QWidget* window = ShownWindow();
-    auto* combo = new TComboBox(window);
+    auto* combo = new TQtComboBox(window);
     for (const char* size : {"1.5", "2.5", "10"}) combo->AddItem(size);
     if (chosen >= 0) {
       combo->setCurrentIndex(chosen);
@@ -347,7 +276,7 @@ class PlatformTest : public QObject {
 
   void comboBoxShowsTheBeginningOfItsText() {
     QWidget* window = ShownWindow();
-    auto* combo = new TComboBox(window);
+    auto* combo = new TQtComboBox(window);
     combo->setFont(MakeFont("宋体", -14));
     combo->setGeometry(10, 10, 58, 22);
     combo->SetText("请选择");
@@ -364,7 +293,7 @@ class PlatformTest : public QObject {
 
   void longTypingKeepsTextAndCaret() {
     QWidget* window = ShownWindow();
-    auto* edit = new TEdit(window);
+    auto* edit = new TQtEdit(window);
     edit->SetText("ab");
     edit->show();
     edit->setFocus();
@@ -381,7 +310,7 @@ class PlatformTest : public QObject {
 
   void comboBoxCompletionIgnoresCase() {
     QWidget* window = ShownWindow();
-    auto* combo = new TComboBox(window);
+    auto* combo = new TQtComboBox(window);
     combo->AddItem("Alpha");
     combo->AddItem("alps");
     combo->show();
@@ -395,9 +324,9 @@ class PlatformTest : public QObject {
 
   void buttonKeys() {
     QWidget* window = ShownWindow();
-    auto* before = new TEdit(window);
-    auto* button = new TButton(window);
-    auto* after = new TEdit(window);
+    auto* before = new TQtEdit(window);
+    auto* button = new TQtButton(window);
+    auto* after = new TQtEdit(window);
     for (QWidget* w : std::initializer_list<QWidget*>{before, button, after}) w->show();
     QWidget::setTabOrder(before, button);
     QWidget::setTabOrder(button, after);
@@ -468,24 +397,29 @@ class PlatformTest : public QObject {
                       Qt::Key(closeKey));
     });
     poll.start(10);
-    TQtDialogs().Show(TDialogKind(kind), caption, text);
+    TQtDialogs().Show(TDialogKind(kind), caption.toStdString(), text.toStdString());
     QVERIFY(checked);
   }
 
   void errorBoxShowsEveryCharacter_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("scrolls");
+    QTest::addColumn<bool>("isolated");
     const QString rest = "' is not a valid floating point value.";
-    QTest::newRow("a word wider than half the screen") << "'" + QString(400, 'W') + rest << false;
-    QTest::newRow("a message taller than the screen") << "'" + QString(60000, 'W') + rest << true;
-    QTest::newRow("a NUL inside") << QString("'0.44") + QChar(0) + "abc" + rest << false;
-    QTest::newRow("a right-to-left override") << QString("'0.44") + QChar(0x202E) + rest << false;
+    QTest::newRow("a word wider than half the screen")
+        << "'" + QString(400, 'W') + rest << false << false;
+    QTest::newRow("a message taller than the screen")
+        << "'" + QString(60000, 'W') + rest << true << false;
+    QTest::newRow("a NUL inside") << QString("'0.44") + QChar(0) + "abc" + rest << false << false;
+    QTest::newRow("a right-to-left override")
+        << QString("'0.44") + QChar(0x202E) + rest << false << true;
     QTest::newRow("a right-to-left mark first")
-        << QString("'") + QChar(0x200F) + "0.44" + rest << false;
+        << QString("'") + QChar(0x200F) + "0.44" + rest << false << true;
   }
   void errorBoxShowsEveryCharacter() {
     QFETCH(QString, text);
     QFETCH(bool, scrolls);
+    QFETCH(bool, isolated);
     QString shown;
     QFont font;
     QRect screen;
@@ -496,15 +430,17 @@ class PlatformTest : public QObject {
       QWidget* dialog = QApplication::activeModalWidget();
       if (dialog == nullptr) return;
       poll.stop();
-      shown = dialog->findChild<QLabel*>("message")->text();
-      font = dialog->findChild<QLabel*>("message")->font();
+      QWidget* message = dialog->findChild<QWidget*>("message");
+      auto* view = qobject_cast<QPlainTextEdit*>(message);
+      shown = view ? view->toPlainText() : qobject_cast<QLabel*>(message)->text();
+      font = message->font();
       screen = dialog->screen()->availableGeometry();
       frame = dialog->frameGeometry();
-      scrolled = dialog->findChild<QScrollArea*>("messageScroll") != nullptr;
+      scrolled = view != nullptr && view->verticalScrollBar()->maximum() > 0;
       QTest::keyClick(dialog, Qt::Key_Escape);
     });
     poll.start(10);
-    TQtDialogs().Show(TDialogKind::Error, "电压降计算", text);
+    TQtDialogs().Show(TDialogKind::Error, "电压降计算", text.toStdString());
     QString read = shown;
     read.remove('\n').remove(QChar(0x2068)).remove(QChar(0x2069));
     QCOMPARE(read, text);
@@ -514,30 +450,12 @@ class PlatformTest : public QObject {
       QCOMPARE(line.count(QChar(0x2068)), line.count(QChar(0x2069)));
     }
     // The sentence after the quote stands outside every isolate.
-    QVERIFY(shown.section(QChar(0x2069), -1).startsWith("' is not"));
+    QCOMPARE(shown.contains(QChar(0x2068)), isolated);
+    if (isolated) QVERIFY(shown.section(QChar(0x2069), -1).startsWith("' is not"));
     QVERIFY(screen.contains(frame));
     QCOMPARE(scrolled, scrolls);
   }
 
-  void isolateQuoted_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    const QChar fsi(0x2068);
-    const QChar pdi(0x2069);
-    QTest::newRow("quoted text") << "'a' is b" << QString("'") + fsi + "a" + pdi + "' is b";
-    QTest::newRow("empty quote") << "'' is b" << QString("'") + fsi + pdi + "' is b";
-    QTest::newRow("apostrophe inside")
-        << "'a'b' is c" << QString("'") + fsi + "a'b" + pdi + "' is c";
-    QTest::newRow("an isolate left open inside")
-        << QString("'") + fsi + "a' is b" << QString("'") + fsi + fsi + "a" + pdi + pdi + "' is b";
-    QTest::newRow("no quote") << "Floating point overflow."
-                              << "Floating point overflow.";
-  }
-  void isolateQuoted() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(IsolateQuoted(message), shown);
-  }
 };
 
 VD_QTEST_MAIN(PlatformTest)

@@ -17,6 +17,7 @@
 #include "core/read_fields.h"
 #include "core/tables.h"
 #include "core/voltage_drop.h"
+#include "platform/guard.h"
 #include "platform/qt/colours.h"
 #include "ui/zidazar.h"
 #include "ui_test_support.h"
@@ -68,23 +69,23 @@ class RandomWalkTest : public vd::testing::FormFixture {
   }
 
   void Act() {
-    TComboBox* combos[] = {form_->ComboBox1, form_->ComboBox2};
-    TEdit* fields[] = {form_->Edit1, form_->Edit6, form_->Edit7};
+    TQtComboBox* combos[] = {Native(form_->ComboBox1), Native(form_->ComboBox2)};
+    TQtEdit* fields[] = {Native(form_->Edit1), Native(form_->Edit6), Native(form_->Edit7)};
     switch (Pick(5)) {
       case 0: {  // a row chosen from the list
-        TComboBox* combo = combos[Pick(2)];
+        TQtComboBox* combo = combos[Pick(2)];
         combo->setCurrentIndex(Pick(combo->count()));
         break;
       }
       case 1: {  // the beginning of an item typed, or something that begins none
-        TComboBox* combo = combos[Pick(2)];
+        TQtComboBox* combo = combos[Pick(2)];
         const QString item = combo->itemText(Pick(combo->count()));
         vd::testing::TypeAsUser(combo->lineEdit(),
                                 Pick(4) == 0 ? QStringLiteral("z") : item.left(1 + Pick(2)));
         break;
       }
       case 2: {
-        TComboBox* combo = combos[Pick(2)];
+        TQtComboBox* combo = combos[Pick(2)];
         QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         break;
@@ -98,15 +99,15 @@ class RandomWalkTest : public vd::testing::FormFixture {
   void Press() {
     switch (Pick(3)) {
       case 0:
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(Native(form_->Button1), Qt::LeftButton);
         break;
       case 1:
-        form_->Button1->setFocus();
-        QTest::keyClick(form_->Button1, Qt::Key_Return);
+        Native(form_->Button1)->setFocus();
+        QTest::keyClick(Native(form_->Button1), Qt::Key_Return);
         break;
       default:
-        form_->Button1->setFocus();
-        QTest::keyClick(form_->Button1, Qt::Key_Space);
+        Native(form_->Button1)->setFocus();
+        QTest::keyClick(Native(form_->Button1), Qt::Key_Space);
         break;
     }
   }
@@ -149,14 +150,15 @@ class RandomWalkTest : public vd::testing::FormFixture {
           });
     } catch (const vd::Exception& failure) {
       out.dialog =
-          dialog(TDialogKind::Error, "电压降计算", ErrorBoxText(ToQString(failure.Message())));
+          dialog(TDialogKind::Error, "电压降计算", ToQString(ErrorBoxTextOf(failure)));
     }
     return out;
   }
 
   void CheckInvariants(const char* action, std::size_t dialogsBefore, bool pressed,
                        const Expected& expectedPress) {
-    const TLabel* labels[] = {form_->Label10, form_->Label25, form_->Label18, form_->Label26};
+    const TQtLabel* labels[] = {Native(form_->Label10), Native(form_->Label25),
+                                Native(form_->Label18), Native(form_->Label26)};
     const Expected now = Calculate();
     bool earlierShown = true;
     for (std::size_t i = 0; i < 4; ++i) {

@@ -12,7 +12,9 @@
 #include <QWidget>
 
 #include "platform/application.h"
+#include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
+#include "platform/qt/form.h"
 #include "ui/zidazar.h"
 
 namespace vd::testing {
@@ -27,8 +29,8 @@ struct ShownDialog {
 class RecordingDialogs : public platform::IDialogs {
  public:
   explicit RecordingDialogs(std::vector<ShownDialog>* log) : log_(log) {}
-  void Show(platform::TDialogKind kind, const QString& caption, const QString& text) override {
-    log_->push_back({kind, caption, text});
+  void Show(platform::TDialogKind kind, std::string_view caption, std::string_view text) override {
+    log_->push_back({kind, platform::ToQString(caption), platform::ToQString(text)});
   }
 
  private:
@@ -41,7 +43,7 @@ inline void RecordDialogs(std::vector<ShownDialog>* log) {
 }
 
 inline void ShowRealDialogs() {
-  platform::TApplication::Instance()->SetDialogs(std::make_unique<platform::TQtDialogs>());
+  platform::TApplication::Instance()->SetDialogs(platform::NativeDialogs());
 }
 
 inline bool ShowActive(QWidget* window) {
@@ -86,7 +88,7 @@ class FormFixture : public QObject {
   void init() {
     RecordDialogs(&shown_);
     form_ = std::make_unique<TForm1>();
-    QVERIFY(ShowActive(form_.get()));
+    QVERIFY(ShowActive(&platform::Native(*form_)));
   }
 
   void cleanup() {

@@ -3,7 +3,6 @@
 # What the end-to-end checks on an X display share, beside scripts/lib.sh's wait for a window by
 # its title: a window's client and outer rectangles, and starting a window manager.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
-vd_main_title="穿管的铜、铝芯导线电压损失计算"
 
 # vd_client_rect <id>: "x y width height" of the client area on the screen.
 vd_client_rect() {

@@ -19,11 +19,16 @@
 
 #include "core/failures.h"
 #include "platform/application.h"
+#include "input.h"
+#include "platform/win32/application.h"
 #include "platform/win32/text.h"
+#include "tests/window_cases.h"
 #include "ui/zidazar.h"
 #include "ui/zidazar_layout.h"
 
 using namespace vd::platform;
+using namespace vd::testing;
+namespace cases = vd::window_cases;
 
 namespace {
 
@@ -39,8 +44,8 @@ struct TShown {
 class TRecorder : public IDialogs {
  public:
   explicit TRecorder(std::vector<TShown>& shown) : shown_(shown) {}
-  void Show(TDialogKind kind, const std::wstring& caption, const std::wstring& text) override {
-    shown_.push_back({kind, caption, text});
+  void Show(TDialogKind kind, std::string_view caption, std::string_view text) override {
+    shown_.push_back({kind, Widen(caption), Widen(text)});
   }
 
  private:
@@ -51,7 +56,7 @@ class TRecorder : public IDialogs {
 bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    Application().ProcessMessages();
+    Win32Application().ProcessMessages();
     if (done()) return true;
     if (std::chrono::steady_clock::now() > end) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -61,66 +66,12 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
 // Shows a form and makes it the foreground window, asking again until the system agrees (a
 // window of a program that ended just before may still hold the X focus for a moment).
 bool ShowActive(TForm& form) {
-  form.Show();
+  Native(form).Show();
   return WaitUntil([&] {
-    if (GetForegroundWindow() == form.Handle()) return true;
-    SetForegroundWindow(form.Handle());
+    if (GetForegroundWindow() == Native(form).Handle()) return true;
+    SetForegroundWindow(Native(form).Handle());
     return false;
   });
-}
-
-INPUT Key(WORD key, bool up, bool unicode = false) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  if (unicode) {
-    input.ki.wScan = key;
-    input.ki.dwFlags = KEYEVENTF_UNICODE;
-  } else {
-    input.ki.wVk = key;
-  }
-  if (up) input.ki.dwFlags |= KEYEVENTF_KEYUP;
-  return input;
-}
-
-void Send(std::vector<INPUT> inputs) {
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-// A key, with a modifier held if one is given.
-void Press(WORD key, bool shift = false, WORD modifier = 0) {
-  if (shift) modifier = VK_SHIFT;
-  std::vector<INPUT> inputs;
-  if (modifier != 0) inputs.push_back(Key(modifier, false));
-  inputs.push_back(Key(key, false));
-  inputs.push_back(Key(key, true));
-  if (modifier != 0) inputs.push_back(Key(modifier, true));
-  Send(inputs);
-}
-
-void Type(std::wstring_view text) {
-  std::vector<INPUT> inputs;
-  for (const wchar_t ch : text) {
-    inputs.push_back(Key(ch, false, true));
-    inputs.push_back(Key(ch, true, true));
-  }
-  Send(inputs);
-}
-
-void Click(HWND window) {
-  RECT bounds{};
-  GetWindowRect(window, &bounds);
-  const int x = (bounds.left + bounds.right) / 2;
-  const int y = (bounds.top + bounds.bottom) / 2;
-  INPUT move{};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = ::MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  move.mi.dy = ::MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  INPUT down = move;
-  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-  INPUT up = move;
-  up.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-  Send({move, down, up});
 }
 
 std::wstring TextOf(HWND window) {
@@ -181,6 +132,7 @@ class TDialogCloser {
   std::wstring text;
   std::vector<std::wstring> buttons;
   bool icon = false;
+  bool scrolls = false;  // the text is in a view with more lines than it shows
   HWND owner = nullptr;
   bool formEnabled = true;
   RECT textBounds{};
@@ -211,6 +163,13 @@ class TDialogCloser {
           const std::wstring windowClass = name;
           const std::wstring text = TextOf(child);
           if (_wcsicmp(name, L"Button") == 0) closer.buttons.push_back(text);
+          if (_wcsicmp(name, L"Edit") == 0) {
+            closer.text = text;
+            GetWindowRect(child, &closer.textBounds);
+            SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+            GetScrollInfo(child, SB_VERT, &bar);
+            closer.scrolls = bar.nMax >= static_cast<int>(bar.nPage);
+          }
           if (_wcsicmp(name, L"Static") == 0) {
             if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
               closer.icon = closer.icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
@@ -254,7 +213,7 @@ class FormTest : public ::testing::Test {
     previous_ = Application().SetDialogs(std::make_unique<TRecorder>(shown_));
     form_ = std::make_unique<TForm1>();
     ASSERT_TRUE(ShowActive(*form_)) << "the form never became active";
-    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox1->HasFocus(GetFocus()); }))
+    ASSERT_TRUE(WaitUntil([&] { return Native(form_->ComboBox1)->HasFocus(GetFocus()); }))
         << "the focus is not in ComboBox1 but in " << FocusedName();
   }
 
@@ -263,41 +222,41 @@ class FormTest : public ::testing::Test {
     Application().SetDialogs(std::move(previous_));
   }
 
-  void UseRealDialogs() { Application().SetDialogs(std::make_unique<TWin32Dialogs>()); }
+  void UseRealDialogs() { Application().SetDialogs(NativeDialogs()); }
 
   // Chooses a row as the list reports it when the user picks it.
   void Choose(TComboBox* combo, int row) {
-    SendMessageW(combo->Handle(), CB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(combo->Handle()));
+    SendMessageW(Native(combo)->Handle(), CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageW(Native(*form_).Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Native(combo)->Handle()));
   }
 
   void FocusOn(TWinControl* control) {
-    SetFocus(control->Handle());
-    ASSERT_TRUE(WaitUntil([&] { return control->HasFocus(GetFocus()); }));
+    SetFocus(Native(control)->Handle());
+    ASSERT_TRUE(WaitUntil([&] { return Native(control)->HasFocus(GetFocus()); }));
   }
 
   // Types into a control that has the focus, replacing its text.
   void TypeInto(TEdit* edit, std::wstring_view text) {
     FocusOn(edit);
-    SendMessageW(edit->Handle(), EM_SETSEL, 0, -1);
+    SendMessageW(Native(edit)->Handle(), EM_SETSEL, 0, -1);
     Press(VK_DELETE);
     Type(text);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit->Handle()) == text; }))
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(Native(edit)->Handle()) == text; }))
         << vd::platform::Narrow(text);
   }
 
   // Presses the calculate button with the mouse and waits until it has had its effect.
   void Calculate() {
     const std::size_t before = shown_.size();
-    Click(form_->Button1->Handle());
+    Click(Native(form_->Button1)->Handle());
     ASSERT_TRUE(WaitUntil(
-        [&] { return shown_.size() > before || !TextOf(form_->Label10->Handle()).empty(); }));
+        [&] { return shown_.size() > before || !TextOf(Native(form_->Label10)->Handle()).empty(); }));
   }
 
   std::vector<std::wstring> Results() const {
-    return {TextOf(form_->Label10->Handle()), TextOf(form_->Label25->Handle()),
-            TextOf(form_->Label18->Handle()), TextOf(form_->Label26->Handle())};
+    return {TextOf(Native(form_->Label10)->Handle()), TextOf(Native(form_->Label25)->Handle()),
+            TextOf(Native(form_->Label18)->Handle()), TextOf(Native(form_->Label26)->Handle())};
   }
 
   std::vector<TColor> ResultColours() const {
@@ -314,7 +273,7 @@ class FormTest : public ::testing::Test {
             using Control =
                 std::remove_pointer_t<std::remove_reference_t<decltype(form_.get()->*field)>>;
             if constexpr (std::is_base_of_v<TWinControl, Control>) {
-              has = (form_.get()->*field)->HasFocus(focus);
+              has = Native(form_.get()->*field)->HasFocus(focus);
             }
           },
           entry.field);
@@ -324,7 +283,7 @@ class FormTest : public ::testing::Test {
   }
 
   HWND HandleOf(const TControlField& field) const {
-    return std::visit([&](auto member) { return (form_.get()->*member)->Handle(); }, field);
+    return std::visit([&](auto member) { return Native(form_.get()->*member)->Handle(); }, field);
   }
 
   std::vector<TShown> shown_;
@@ -334,19 +293,19 @@ class FormTest : public ::testing::Test {
 
 TEST_F(FormTest, WindowFrameOwnerAndIcon) {
   RECT outer{};
-  GetWindowRect(form_->Handle(), &outer);
+  GetWindowRect(Native(*form_).Handle(), &outer);
   EXPECT_EQ(outer.left, 192);
   EXPECT_EQ(outer.top, 114);
   EXPECT_EQ(outer.right - outer.left, 645);
   EXPECT_EQ(outer.bottom - outer.top, 449);
-  EXPECT_EQ(TextOf(form_->Handle()), L"穿管的铜、铝芯导线电压损失计算");
-  const LONG style = GetWindowLongW(form_->Handle(), GWL_STYLE);
+  EXPECT_EQ(TextOf(Native(*form_).Handle()), L"穿管的铜、铝芯导线电压损失计算");
+  const LONG style = GetWindowLongW(Native(*form_).Handle(), GWL_STYLE);
   EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
-  EXPECT_EQ(GetWindowLongW(form_->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
-  EXPECT_FALSE(IsZoomed(form_->Handle()) || IsIconic(form_->Handle()));
+  EXPECT_EQ(GetWindowLongW(Native(*form_).Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  EXPECT_FALSE(IsZoomed(Native(*form_).Handle()) || IsIconic(Native(*form_).Handle()));
 
-  const HWND owner = GetWindow(form_->Handle(), GW_OWNER);
-  EXPECT_EQ(owner, Application().Handle());
+  const HWND owner = GetWindow(Native(*form_).Handle(), GW_OWNER);
+  EXPECT_EQ(owner, Win32Application().Handle());
   EXPECT_EQ(TextOf(owner), Title);
   RECT hidden{};
   GetWindowRect(owner, &hidden);
@@ -354,7 +313,7 @@ TEST_F(FormTest, WindowFrameOwnerAndIcon) {
   EXPECT_EQ(hidden.bottom - hidden.top, 0);
   EXPECT_EQ(GetWindow(owner, GW_OWNER), nullptr);
 
-  EXPECT_NE(SendMessageW(form_->Handle(), WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(Native(*form_).Handle(), WM_GETICON, ICON_BIG, 0), 0);
   EXPECT_NE(SendMessageW(owner, WM_GETICON, ICON_BIG, 0), 0);
 }
 
@@ -392,7 +351,7 @@ TEST_F(FormTest, LayoutTable) {
     const TControlProps& props = entry.props;
     SCOPED_TRACE(std::string(props.name));
     const HWND control = HandleOf(entry.field);
-    ASSERT_EQ(GetParent(control), form_->Handle());
+    ASSERT_EQ(GetParent(control), Native(*form_).Handle());
     const RECT bounds = ClientRectOf(control);
     EXPECT_EQ(bounds.left, props.bounds.left);
     EXPECT_EQ(bounds.top, props.bounds.top);
@@ -427,7 +386,7 @@ TEST_F(FormTest, LayoutTable) {
       EXPECT_EQ(bounds.right - bounds.left, size.cx) << "a label is as wide as its text";
       EXPECT_EQ(bounds.bottom - bounds.top, metrics.tmHeight);
       EXPECT_EQ(TextOf(control), text);
-      const auto [ink, paper] = PaintColours(form_->Handle(), WM_CTLCOLORSTATIC, control);
+      const auto [ink, paper] = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, control);
       EXPECT_EQ(ink, Expected(props.font.colour));
       EXPECT_EQ(paper, GetSysColor(COLOR_BTNFACE)) << "opaque in the button face";
       continue;
@@ -441,24 +400,24 @@ TEST_F(FormTest, LayoutTable) {
       EXPECT_GE(static_cast<DWORD>(SendMessageW(control, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
       // A read-only edit asks for its colours as a static control does.
       const auto [ink, paper] = PaintColours(
-          form_->Handle(), props.readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, control);
+          Native(*form_).Handle(), props.readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, control);
       EXPECT_EQ(ink, Expected(props.font.colour));
       EXPECT_EQ(paper, Expected(background));
     } else if (std::holds_alternative<TForm1::TComboBox * TForm1::*>(entry.field)) {
-      auto* combo = dynamic_cast<TComboBox*>(TControl::FromHandle(control));
+      auto* combo = dynamic_cast<TWin32ComboBox*>(TControl::FromHandle(control));
       ASSERT_NE(combo, nullptr);
       EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & 3, CBS_DROPDOWN);
-      EXPECT_EQ(TextOf(combo->EditHandle()), text);
+      EXPECT_EQ(TextOf(Native(combo)->EditHandle()), text);
       EXPECT_EQ(SendMessageW(control, CB_GETCURSEL, 0, 0), CB_ERR);
       EXPECT_EQ(SendMessageW(control, CB_GETMINVISIBLE, 0, 0), 8);
-      const auto [ink, paper] = PaintColours(control, WM_CTLCOLOREDIT, combo->EditHandle());
+      const auto [ink, paper] = PaintColours(control, WM_CTLCOLOREDIT, Native(combo)->EditHandle());
       EXPECT_EQ(ink, Expected(props.font.colour));
       EXPECT_EQ(paper, Expected(background));
     } else {
       EXPECT_EQ(bounds.bottom - bounds.top, props.bounds.height);
       EXPECT_EQ(TextOf(control), text);
       EXPECT_EQ(form_->Button1->Caption(), props.text);
-      EXPECT_EQ(SendMessageW(form_->Handle(), DM_GETDEFID, 0, 0) & 0xFFFF, 0) << "never default";
+      EXPECT_EQ(SendMessageW(Native(*form_).Handle(), DM_GETDEFID, 0, 0) & 0xFFFF, 0) << "never default";
     }
   }
 }
@@ -470,8 +429,8 @@ TEST_F(FormTest, StartState) {
   EXPECT_EQ(form_->ComboBox2->ItemIndex(), -1);
   EXPECT_EQ(form_->ComboBox1->Text(), "请选择");
   EXPECT_EQ(form_->ComboBox2->Text(), "请选择");
-  EXPECT_EQ(SendMessageW(form_->ComboBox1->Handle(), CB_GETCOUNT, 0, 0), 6);
-  EXPECT_EQ(SendMessageW(form_->ComboBox2->Handle(), CB_GETCOUNT, 0, 0), 13);
+  EXPECT_EQ(SendMessageW(Native(form_->ComboBox1)->Handle(), CB_GETCOUNT, 0, 0), 6);
+  EXPECT_EQ(SendMessageW(Native(form_->ComboBox2)->Handle(), CB_GETCOUNT, 0, 0), 13);
   for (TEdit* edit : {form_->Edit1, form_->Edit2, form_->Edit3, form_->Edit4, form_->Edit5,
                       form_->Edit6, form_->Edit7, form_->Edit8}) {
     EXPECT_EQ(edit->Text(), "");
@@ -479,8 +438,8 @@ TEST_F(FormTest, StartState) {
   EXPECT_EQ(Results(), (std::vector<std::wstring>{L"", L"", L"", L""}));
   EXPECT_EQ(FocusedName(), "ComboBox1");
   // The raised "2" sits two pixels above the unit's top, in the blank between "mm" and ")".
-  const RECT unit = ClientRectOf(form_->Label13->Handle());
-  const RECT two = ClientRectOf(form_->Label14->Handle());
+  const RECT unit = ClientRectOf(Native(form_->Label13)->Handle());
+  const RECT two = ClientRectOf(Native(form_->Label14)->Handle());
   EXPECT_EQ(unit.top - two.top, 2);
   EXPECT_GT(two.left, unit.left);
   EXPECT_LT(two.right, unit.right);
@@ -489,100 +448,76 @@ TEST_F(FormTest, StartState) {
 // The worked examples, typed in as a user does: completion in the lists, Tab between fields,
 // a click on the button.
 TEST_F(FormTest, WorkedExamplesByKeyboardAndMouse) {
-  struct TCase {
-    const char* name;
-    const wchar_t* luminaire;
-    const wchar_t* size;
-    const wchar_t* length;
-    const wchar_t* load;
+  for (const cases::TWorkedExample& c : cases::WorkedExamples) {
+    SCOPED_TRACE(std::string(c.name));
     std::vector<std::wstring> results;
-    std::vector<TColor> colours;
-  };
-  const TCase cases[] = {
-      // clang-format off
-      {"high-pressure sodium lamp, 2.5 mm2", L"高", L"2", L"100", L"1000", {L"3.49%", L"5.82%", L"0.58%", L"0.97%"}, {clGreen, clRed, clGreen, clGreen}},
-      {"incandescent lamp, 1.5 mm2: aluminium has no data", L"白", L"1", L"50", L"2000", {L"5.68%", L"无数据", L"0.95%", L"无数据"}, {clRed, clWindowText, clGreen, clWindowText}},
-      // clang-format on
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    for (std::string_view result : c.results) results.push_back(Widen(result));
+    const std::vector<TColor> colours(c.colours.begin(), c.colours.end());
     FocusOn(form_->ComboBox1);
-    SendMessageW(form_->ComboBox1->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
-    Type(c.luminaire);
-    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox1->ItemIndex() >= 0; }));
+    SendMessageW(Native(form_->ComboBox1)->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    Type(Widen(c.typedLuminaire));
+    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox1->ItemIndex() == c.luminaire; }));
     for (int i = 0; i < 3; ++i) Press(VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "ComboBox2"; }));
-    Type(c.size);
-    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox2->ItemIndex() >= 0; }));
+    Type(Widen(c.typedConductor));
+    ASSERT_TRUE(WaitUntil([&] { return form_->ComboBox2->ItemIndex() == c.conductor; }));
     for (int i = 0; i < 4; ++i) Press(VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "Edit6"; }));
-    Type(c.length);
+    Type(Widen(c.length));
     Press(VK_TAB);
-    Type(c.load);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(form_->Edit7->Handle()) == c.load; }));
-    const RECT empty = ClientRectOf(form_->Label10->Handle());
+    Type(Widen(c.load));
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(Native(form_->Edit7)->Handle()) == Widen(c.load); }));
+    const RECT empty = ClientRectOf(Native(form_->Label10)->Handle());
     Calculate();
     EXPECT_TRUE(shown_.empty());
-    EXPECT_EQ(Results(), c.results);
-    EXPECT_EQ(ResultColours(), c.colours);
+    EXPECT_EQ(Results(), results);
+    EXPECT_EQ(ResultColours(), colours);
     // A result grows to the right from its left edge.
-    const RECT shown = ClientRectOf(form_->Label10->Handle());
+    const RECT shown = ClientRectOf(Native(form_->Label10)->Handle());
     EXPECT_EQ(shown.left, empty.left);
     EXPECT_GT(shown.right - shown.left, empty.right - empty.left);
-    UpdateWindow(form_->Handle());
-    EXPECT_TRUE(ShowsColour(form_->Label10->Handle(), Expected(c.colours[0])));
-    EXPECT_TRUE(ShowsColour(form_->Label25->Handle(), Expected(c.colours[1])));
+    UpdateWindow(Native(*form_).Handle());
+    EXPECT_TRUE(ShowsColour(Native(form_->Label10)->Handle(), Expected(c.colours[0])));
+    // The same inputs give the same results again, by the keyboard this time.
+    FocusOn(form_->Button1);
+    form_->Label10->SetCaption("");
+    Press(VK_SPACE);
+    ASSERT_TRUE(WaitUntil([&] { return !TextOf(Native(form_->Label10)->Handle()).empty(); }));
+    EXPECT_EQ(Results(), results);
+    EXPECT_TRUE(ShowsColour(Native(form_->Label25)->Handle(), Expected(c.colours[1])));
   }
 }
 
 // The calculate command's stops, in their order: each shows its one message and computes
-// nothing.
+// nothing; a clean calculation right after works.
 TEST_F(FormTest, CalculateStopsAndMessages) {
-  struct TCase {
-    const char* name;
-    int luminaire;
-    int size;
-    const char* powerFactor;  // nullptr: as the choice wrote it
-    const char* length;
-    const char* load;
-    TDialogKind kind;
-    const wchar_t* caption;
-    std::wstring text;
-  };
-  using K = TDialogKind;
-  const TCase cases[] = {
-      {"nothing chosen", -1, -1, nullptr, "100", "1000", K::Information, L"Information", NoChoice},
-      {"no cross-section", 0, -1, nullptr, "100", "1000", K::Information, L"Information", NoChoice},
-      {"no luminaire", -1, 1, nullptr, "100", "1000", K::Information, L"Information", NoChoice},
-      {"length empty", 0, 1, nullptr, "", "1000", K::Plain, Title, L"线路长度未知！"},
-      {"length 12.5", 0, 1, nullptr, "12.5", "1000", K::Plain, Title, L"线路长度未知！"},
-      {"load 1e3", 0, 1, nullptr, "100", "1e3", K::Plain, Title, L"计算负荷未知！"},
-      {"power factor abc, before the length", 0, 1, "abc", "", "1000", K::Error, Title,
-       L"'abc' is not a valid floating point value."},
-      {"power factor emptied", 0, 1, "", "100", "1000", K::Error, Title,
-       L"'' is not a valid floating point value."},
-      {"power factor 0", 0, 1, "0", "100", "1000", K::Error, Title,
-       L"Floating point division by zero."},
-      {"power factor 1.5", 0, 1, "1.5", "100", "1000", K::Error, Title,
-       L"Invalid floating point operation."},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const cases::TStop& c : cases::Stops) {
+    SCOPED_TRACE(std::string(c.name));
     form_ = std::make_unique<TForm1>();
     ASSERT_TRUE(ShowActive(*form_));
     shown_.clear();
     if (c.luminaire >= 0) Choose(form_->ComboBox1, c.luminaire);
-    if (c.size >= 0) Choose(form_->ComboBox2, c.size);
-    if (c.powerFactor != nullptr) form_->Edit1->SetText(c.powerFactor);
+    if (c.conductor >= 0) Choose(form_->ComboBox2, c.conductor);
+    if (c.powerFactor) form_->Edit1->SetText(*c.powerFactor);
     form_->Edit6->SetText(c.length);
     form_->Edit7->SetText(c.load);
+    const std::string fieldsBefore = form_->Edit1->Text() + form_->Edit6->Text();
     Calculate();
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].kind, c.kind);
-    EXPECT_EQ(shown_[0].caption, c.caption);
-    EXPECT_EQ(shown_[0].text, c.text);
+    EXPECT_EQ(shown_[0].caption, Widen(c.caption));
+    EXPECT_EQ(shown_[0].text, Widen(c.text));
     EXPECT_EQ(Results(), (std::vector<std::wstring>{L"", L"", L"", L""}));
-    EXPECT_TRUE(IsWindowEnabled(form_->Handle()));
+    EXPECT_EQ(form_->Edit1->Text() + form_->Edit6->Text(), fieldsBefore);
+    EXPECT_TRUE(IsWindowEnabled(Native(*form_).Handle()));
+
+    Choose(form_->ComboBox1, 0);
+    Choose(form_->ComboBox2, 1);
+    form_->Edit6->SetText("100");
+    form_->Edit7->SetText("1000");
+    Calculate();
+    EXPECT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(Results(), (std::vector<std::wstring>{L"3.49%", L"5.82%", L"0.58%", L"0.97%"}));
   }
 }
 
@@ -616,36 +551,27 @@ TEST_F(FormTest, CompletionScenario) {
   };
   for (int i = 0; i < 3; ++i) Press(VK_TAB);
   ASSERT_TRUE(WaitUntil([&] { return FocusedName() == "ComboBox2"; }));
-  const HWND edit = form_->ComboBox2->EditHandle();
+  const HWND edit = Native(form_->ComboBox2)->EditHandle();
   EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{0, 3})) << "Tab selects all of 请选择";
 
-  struct TStep {
-    const char* name;
-    std::function<void()> input;
-    std::wstring text;
-    std::pair<DWORD, DWORD> selection;
-    int row;
-    const char* cuR;
-  };
-  const TStep steps[] = {
-      {"type 1", [] { Type(L"1"); }, L"1.5", {1, 3}, 0, "13.7387"},
-      {"type 2", [] { Type(L"2"); }, L"120", {2, 3}, 11, "0.1717"},
-      {"Backspace deletes the tail", [] { Press(VK_BACK); }, L"12", {2, 2}, -1, "0.1717"},
-      {"Backspace deletes the 2", [] { Press(VK_BACK); }, L"1", {1, 1}, -1, "0.1717"},
-      {"Backspace deletes the 1", [] { Press(VK_BACK); }, L"", {0, 0}, -1, "0.1717"},
-      {"Backspace with nothing to delete", [] { Press(VK_BACK); }, L"", {0, 0}, -1, "0.1717"},
-      {"type 9", [] { Type(L"9"); }, L"95", {1, 2}, 10, "0.2169"},
-      {"Ctrl+X cuts the tail", [] { Press('X', false, VK_CONTROL); }, L"9", {1, 1}, -1, "0.2169"},
-      {"type x: no item begins so", [] { Type(L"x"); }, L"9x", {2, 2}, -1, "0.2169"},
-  };
-  for (const TStep& step : steps) {
-    SCOPED_TRACE(step.name);
+  for (const cases::TCompletionStep& step : cases::CrossSectionCompletion) {
+    SCOPED_TRACE(std::string(step.name));
     const int before = changes;
-    step.input();
+    switch (step.key) {
+      case cases::TKey::Type:
+        Type(std::wstring(1, static_cast<wchar_t>(step.typed)));
+        break;
+      case cases::TKey::Backspace:
+        Press(VK_BACK);
+        break;
+      case cases::TKey::CutSelection:
+        Press('X', false, VK_CONTROL);
+        break;
+    }
     ASSERT_TRUE(WaitUntil([&] { return changes > before; })) << "no change event";
     EXPECT_EQ(changes, before + 1);
-    EXPECT_EQ(TextOf(edit), step.text);
-    EXPECT_EQ(Selection(edit), step.selection);
+    EXPECT_EQ(TextOf(edit), Widen(step.text));
+    EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>(step.selection.first, step.selection.second)));
     EXPECT_EQ(form_->ComboBox2->ItemIndex(), step.row);
     EXPECT_EQ(form_->Edit3->Text(), step.cuR);
   }
@@ -670,27 +596,26 @@ TEST_F(FormTest, CompletionIgnoresCase) {
   EXPECT_EQ(combo->Text(), "pick");
   form.ApplyTabOrder();
   ASSERT_TRUE(ShowActive(form));
-  ASSERT_TRUE(WaitUntil([&] { return combo->HasFocus(GetFocus()); }));
-  SendMessageW(combo->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+  ASSERT_TRUE(WaitUntil([&] { return Native(combo)->HasFocus(GetFocus()); }));
+  SendMessageW(Native(combo)->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
   Type(L"bE");
   ASSERT_TRUE(WaitUntil([&] { return combo->ItemIndex() == 1; }));
   EXPECT_EQ(combo->Text(), "Beta");
-  EXPECT_EQ(Selection(combo->EditHandle()), (std::pair<DWORD, DWORD>{2, 4}));
+  EXPECT_EQ(Selection(Native(combo)->EditHandle()), (std::pair<DWORD, DWORD>{2, 4}));
 }
 
 // Tab and Shift+Tab walk the eleven stops, read-only edits included, and wrap; moving in with
 // Tab selects a field's text.
 TEST_F(FormTest, TabOrderWraps) {
-  const std::vector<std::string> order{"Edit1", "Edit2",   "ComboBox2", "Edit3",
-                                       "Edit4", "Button1", "Edit6",     "Edit7",
-                                       "Edit5", "Edit8",   "ComboBox1"};
+  std::vector<std::string> order(cases::TabOrder.begin() + 1, cases::TabOrder.end());
+  order.emplace_back(cases::TabOrder.front());
   form_->Edit6->SetText("100");
   for (const std::string& expected : order) {
     Press(VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusedName() == expected; }))
         << "Tab to " << expected << ", at " << FocusedName();
     if (expected == "Edit6") {
-      EXPECT_EQ(Selection(form_->Edit6->Handle()), (std::pair<DWORD, DWORD>{0, 3}));
+      EXPECT_EQ(Selection(Native(form_->Edit6)->Handle()), (std::pair<DWORD, DWORD>{0, 3}));
     }
   }
   for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
@@ -705,19 +630,24 @@ TEST_F(FormTest, TabOrderWraps) {
 
 // On the button the arrow keys move the focus along the tab order.
 TEST_F(FormTest, ButtonArrowKeys) {
-  const struct {
-    WORD key;
-    const char* name;
-    const char* to;
-  } cases[] = {{VK_LEFT, "Left", "Edit4"},
-               {VK_UP, "Up", "Edit4"},
-               {VK_RIGHT, "Right", "Edit6"},
-               {VK_DOWN, "Down", "Edit6"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  const auto keyOf = [](cases::TArrow arrow) -> WORD {
+    switch (arrow) {
+      case cases::TArrow::Left:
+        return VK_LEFT;
+      case cases::TArrow::Up:
+        return VK_UP;
+      case cases::TArrow::Right:
+        return VK_RIGHT;
+      case cases::TArrow::Down:
+        break;
+    }
+    return VK_DOWN;
+  };
+  for (const auto& [arrow, to] : cases::ButtonArrows) {
+    SCOPED_TRACE(std::string(to));
     FocusOn(form_->Button1);
-    Press(c.key);
-    EXPECT_TRUE(WaitUntil([&] { return FocusedName() == c.to; })) << "at " << FocusedName();
+    Press(keyOf(arrow));
+    EXPECT_TRUE(WaitUntil([&] { return FocusedName() == to; })) << "at " << FocusedName();
   }
 }
 
@@ -749,7 +679,7 @@ TEST_F(FormTest, ButtonKeysAndNoDefaultButton) {
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(form_->Edit2->Text(), "");
   EXPECT_EQ(form_->Edit6->Text(), "");
-  EXPECT_TRUE(IsWindowVisible(form_->Handle()));
+  EXPECT_TRUE(IsWindowVisible(Native(*form_).Handle()));
 }
 
 // An edit reports each real change once, before SetText returns, typed or set, and nothing
@@ -795,6 +725,7 @@ TEST_F(FormTest, RealDialogs) {
     TDialogCloser::TBy by;
     std::wstring text;
     bool icon;
+    bool scrolls = false;
   };
   std::wstring longText = L"tab\t";
   for (int i = 0; i < 40; ++i) longText += L"then words that go on and on ";
@@ -817,15 +748,30 @@ TEST_F(FormTest, RealDialogs) {
          Application().ShowMessage(Narrow(longText));
        },
        Title, TDialogCloser::TBy::Enter, longShown, false},
+      {"an error text taller than the screen scrolls, every character in it",
+       [&] {
+         Choose(form_->ComboBox1, 0);
+         Choose(form_->ComboBox2, 1);
+         form_->Edit1->SetText("x" + std::string(20000, '7'));
+       },
+       pressButton, Title, TDialogCloser::TBy::Enter,
+       L"'x" + std::wstring(20000, L'7') + L"' is not a valid floating point value.", true, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare();
-    TDialogCloser closer(c.caption, c.by, form_->Handle());
+    TDialogCloser closer(c.caption, c.by, Native(*form_).Handle());
     c.show();
     ASSERT_TRUE(WaitUntil([&] { return closer.Done(); }, 15000));
     ASSERT_TRUE(closer.found);
-    EXPECT_EQ(closer.text, c.text);
+    std::wstring read = closer.text;
+    if (c.scrolls) {
+      for (std::size_t at = 0; (at = read.find(L"\r\n", at)) != std::wstring::npos;) {
+        read.erase(at, 2);
+      }
+    }
+    EXPECT_EQ(read, c.text);
+    EXPECT_EQ(closer.scrolls, c.scrolls);
     EXPECT_EQ(closer.icon, c.icon);
     EXPECT_EQ(closer.buttons, std::vector<std::wstring>{L"OK"});
     EXPECT_FALSE(closer.formEnabled) << "the form is disabled while the dialog is up";
@@ -836,8 +782,13 @@ TEST_F(FormTest, RealDialogs) {
                 GetSystemMetrics(SM_CXSCREEN) / 2);
       EXPECT_GT(closer.textBounds.bottom - closer.textBounds.top, 60) << "several lines";
     }
+    if (c.scrolls) {
+      EXPECT_LE(closer.textBounds.bottom - closer.textBounds.top,
+                GetSystemMetrics(SM_CYSCREEN) * 2 / 3)
+          << "the box stays on the screen";
+    }
     ASSERT_TRUE(WaitUntil([&] {
-      return IsWindowEnabled(form_->Handle()) && GetForegroundWindow() == form_->Handle();
+      return IsWindowEnabled(Native(*form_).Handle()) && GetForegroundWindow() == Native(*form_).Handle();
     }));
     EXPECT_TRUE(WaitUntil([&] { return FocusedName() == "Button1"; })) << "focus comes back";
   }
@@ -875,7 +826,7 @@ TEST_F(FormTest, DecimalSymbolFollowsTheRegionalSettings) {
   wchar_t saved[8] = {};
   GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved, 8);
   ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, L","));
-  SendMessageW(Application().Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+  SendMessageW(Win32Application().Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
   EXPECT_EQ(Application().DecimalSymbol(), ",");
   Choose(form_->ComboBox1, 0);
   Choose(form_->ComboBox2, 1);
@@ -886,24 +837,24 @@ TEST_F(FormTest, DecimalSymbolFollowsTheRegionalSettings) {
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(Results(), (std::vector<std::wstring>{L"3,49%", L"5,82%", L"0,58%", L"0,97%"}));
   SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, saved);
-  SendMessageW(Application().Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+  SendMessageW(Win32Application().Handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
   EXPECT_EQ(Application().DecimalSymbol(), Narrow(saved));
 }
 
 // Scroll bars appear when the window is smaller than its controls' extent, and go again.
 TEST_F(FormTest, ScrollBarsWhenSmaller) {
   const auto bars = [&] {
-    const LONG style = GetWindowLongW(form_->Handle(), GWL_STYLE);
+    const LONG style = GetWindowLongW(Native(*form_).Handle(), GWL_STYLE);
     return std::pair<bool, bool>{(style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0};
   };
   EXPECT_EQ(bars(), (std::pair<bool, bool>{false, false}));
-  SetWindowPos(form_->Handle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(Native(*form_).Handle(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(bars(), (std::pair<bool, bool>{true, true}));
-  SendMessageW(form_->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
-  EXPECT_LT(ClientRectOf(form_->Label27->Handle()).top, 392) << "the controls scrolled up";
-  SetWindowPos(form_->Handle(), nullptr, 0, 0, 645, 449, SWP_NOMOVE | SWP_NOZORDER);
+  SendMessageW(Native(*form_).Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_LT(ClientRectOf(Native(form_->Label27)->Handle()).top, 392) << "the controls scrolled up";
+  SetWindowPos(Native(*form_).Handle(), nullptr, 0, 0, 645, 449, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(bars(), (std::pair<bool, bool>{false, false}));
-  EXPECT_EQ(ClientRectOf(form_->Label27->Handle()).top, 392) << "and back in place";
+  EXPECT_EQ(ClientRectOf(Native(form_->Label27)->Handle()).top, 392) << "and back in place";
 }
 
 // The colours of the layout's system names follow the user's scheme.
@@ -914,10 +865,10 @@ TEST_F(FormTest, SystemColoursFollowTheScheme) {
                                RGB(100, 110, 120)};
   for (int i = 0; i < 4; ++i) saved[i] = GetSysColor(indices[i]);
   ASSERT_TRUE(SetSysColors(4, indices, changed));
-  const auto label = PaintColours(form_->Handle(), WM_CTLCOLORSTATIC, form_->Label1->Handle());
-  const auto powerFactor = PaintColours(form_->Handle(), WM_CTLCOLOREDIT, form_->Edit1->Handle());
-  const auto length = PaintColours(form_->Handle(), WM_CTLCOLOREDIT, form_->Edit6->Handle());
-  const auto loss = PaintColours(form_->Handle(), WM_CTLCOLORSTATIC, form_->Edit2->Handle());
+  const auto label = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, Native(form_->Label1)->Handle());
+  const auto powerFactor = PaintColours(Native(*form_).Handle(), WM_CTLCOLOREDIT, Native(form_->Edit1)->Handle());
+  const auto length = PaintColours(Native(*form_).Handle(), WM_CTLCOLOREDIT, Native(form_->Edit6)->Handle());
+  const auto loss = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, Native(form_->Edit2)->Handle());
   SetSysColors(4, indices, saved);
   EXPECT_EQ(label.second, changed[0]) << "button face behind a label";
   EXPECT_EQ(powerFactor.second, changed[1]) << "caption text behind the power factor";
@@ -936,16 +887,16 @@ TEST_F(FormTest, DroppedListShowsEightRows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
     FocusOn(c.combo);
-    SendMessageW(c.combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageW(Native(c.combo)->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
-    GetComboBoxInfo(c.combo->Handle(), &info);
+    GetComboBoxInfo(Native(c.combo)->Handle(), &info);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(info.hwndList) != FALSE; }));
     RECT list{};
     GetClientRect(info.hwndList, &list);
-    const auto row = static_cast<int>(SendMessageW(c.combo->Handle(), CB_GETITEMHEIGHT, 0, 0));
+    const auto row = static_cast<int>(SendMessageW(Native(c.combo)->Handle(), CB_GETITEMHEIGHT, 0, 0));
     EXPECT_EQ(list.bottom / row, c.rows);
-    SendMessageW(c.combo->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageW(Native(c.combo)->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
   }
 }
 
@@ -970,7 +921,7 @@ TEST_F(FormTest, LayoutScalesWithTheScreenResolution) {
   const auto scaled = [&](int value) { return ::MulDiv(value, m, 13); };
 
   RECT outer{};
-  GetWindowRect(form_->Handle(), &outer);
+  GetWindowRect(Native(*form_).Handle(), &outer);
   EXPECT_EQ(outer.right - outer.left, 645);
   EXPECT_EQ(outer.bottom - outer.top, 449);
   for (const TLayoutEntry& entry : Form1Layout()) {
@@ -1001,18 +952,18 @@ TEST_F(FormTest, MainFormMinimisesTheApplicationAndClosingEndsTheLoop) {
   TForm1* main = Application().CreateForm<TForm1>();
   ASSERT_EQ(Application().MainForm(), main);
   ASSERT_TRUE(ShowActive(*main));
-  SendMessageW(main->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  EXPECT_TRUE(WaitUntil([&] { return IsIconic(Application().Handle()) != FALSE; }));
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(main->Handle()); }))
+  SendMessageW(Native(*main).Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return IsIconic(Win32Application().Handle()) != FALSE; }));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(Native(*main).Handle()); }))
       << "an owned window goes with its minimised owner";
-  SendMessageW(Application().Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  SendMessageW(Win32Application().Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_TRUE(WaitUntil([&] {
-    return !IsIconic(Application().Handle()) && IsWindowVisible(main->Handle()) &&
-           GetActiveWindow() == main->Handle();
+    return !IsIconic(Win32Application().Handle()) && IsWindowVisible(Native(*main).Handle()) &&
+           GetActiveWindow() == Native(*main).Handle();
   }));
-  PostMessageW(main->Handle(), WM_CLOSE, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return !Application().ProcessMessages(); }));
-  EXPECT_FALSE(IsWindowVisible(main->Handle()));
+  PostMessageW(Native(*main).Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !Win32Application().ProcessMessages(); }));
+  EXPECT_FALSE(IsWindowVisible(Native(*main).Handle()));
   MSG quit{};
   PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }

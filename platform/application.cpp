@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/application.h"
+
+#include <cstdlib>
+
+#include "platform/guard.h"
+
+namespace vd::platform {
+namespace {
+
+TApplication* instance = nullptr;
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : dialogs_(NativeDialogs()) {
+  instance = this;
+  native_ = NativeApplication(*this, argc, argv);
+}
+
+TApplication::~TApplication() {
+  forms_.clear();
+  native_.reset();
+  instance = nullptr;
+}
+
+TApplication* TApplication::Instance() {
+  return instance;
+}
+
+TApplication& Application() {
+  if (instance == nullptr) std::abort();  // a form made outside the application: a programming error
+  return *instance;
+}
+
+void TApplication::SetTitle(std::string_view title) {
+  title_ = title;
+  native_->SetTitle(title);
+}
+
+std::unique_ptr<IDialogs> TApplication::SetDialogs(std::unique_ptr<IDialogs> dialogs) {
+  std::swap(dialogs, dialogs_);
+  return dialogs;
+}
+
+void TApplication::ShowMessage(std::string_view text) {
+  dialogs_->Show(TDialogKind::Plain, title_, text);
+}
+
+void TApplication::ShowInformation(std::string_view text) {
+  dialogs_->Show(TDialogKind::Information, "Information", text);
+}
+
+void TApplication::HandleException(const std::exception& failure) {
+  native_->ReleaseInput();
+  dialogs_->Show(TDialogKind::Error, title_, ErrorBoxTextOf(failure));
+}
+
+}  // namespace vd::platform

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/guard.h"
+
+#include "platform/application.h"
+#include "platform/message_text.h"
+
+namespace vd::platform {
+
+std::string ErrorBoxTextOf(const std::exception& failure) {
+  const auto* own = dynamic_cast<const Exception*>(&failure);
+  return ErrorBoxText(own != nullptr ? own->Message() : std::string(failure.what()));
+}
+
+void ReportCurrentFailure() {
+  TApplication* application = TApplication::Instance();
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    if (application != nullptr) application->HandleException(failure);
+  } catch (...) {
+    if (application != nullptr) application->HandleException(EUnknownFailure());
+  }
+}
+
+void RunGuarded(const std::function<void()>& handler) {
+  Guarded(0, [&] {
+    handler();
+    return 0;
+  });
+}
+
+}  // namespace vd::platform
