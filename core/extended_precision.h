@@ -10,7 +10,9 @@
 //   }                        // the caller's control word and flags are back
 #pragma once
 
+#if !defined(__i386__) && !defined(__x86_64__)
 #include <cfenv>
+#endif
 
 namespace vd {
 
@@ -22,7 +24,13 @@ class TExtendedPrecision {
   TExtendedPrecision& operator=(const TExtendedPrecision&) = delete;
 
  private:
+#if defined(__i386__) || defined(__x86_64__)
+  // The unit's own environment (control, status and tag words and the last operation): what
+  // fnstenv writes, 28 bytes in 32-bit protected mode.
+  unsigned char saved_[28];
+#else
   std::fenv_t saved_;
+#endif
 };
 
 }  // namespace vd

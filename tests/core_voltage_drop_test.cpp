@@ -185,6 +185,29 @@ void SetX87ControlWord(unsigned short word) {
   __asm__ volatile("fldcw %0" : : "m"(word));
 }
 
+// The status word's six sticky flags (invalid, denormal, zero divide, overflow, underflow,
+// inexact).
+unsigned short X87Flags() {
+  unsigned short status = 0;
+  __asm__ volatile("fnstsw %0" : "=m"(status));
+  return status & 0x3F;
+}
+
+TEST(VoltageDrops, LeavesTheCallersFlagsAsTheyWere) {
+  __asm__ volatile("fnclex");
+  // The sodium-lamp example is inexact at almost every step.
+  CalcVoltageDropIn<long double>(0.44f, 8.2432f, 0.102f, 200.0f, 1000, 1.0f, 100, 48400000.0f);
+  EXPECT_EQ(X87Flags(), 0);
+
+  volatile long double third = 1.0L;
+  third = third / 3.0L;  // sets the inexact flag, which the caller may be watching
+  const unsigned short before = X87Flags();
+  ASSERT_NE(before, 0);
+  CalcVoltageDropIn<long double>(0.44f, 8.2432f, 0.102f, 200.0f, 1000, 1.0f, 100, 48400000.0f);
+  EXPECT_EQ(X87Flags(), before);
+  __asm__ volatile("fnclex");
+}
+
 TEST(VoltageDrops, ExtendedPrecisionWhateverTheProcessSet) {
   // R * P = 0x5c555440000001 needs 55 bits: rounded to 53 it falls exactly halfway between two
   // singles and then to the even one below; exact, it lies above halfway and the single above.
