@@ -7,9 +7,18 @@
 
 namespace vd {
 
+TExtendedBits ExtendedBitsFromBytes(const unsigned char* bytes) {
+  TExtendedBits bits;
+  std::uint16_t top = 0;
+  std::memcpy(&bits.significand, bytes, 8);
+  std::memcpy(&top, bytes + 8, 2);
+  bits.negative = (top & 0x8000) != 0;
+  bits.exponent = top & 0x7FFF;
+  return bits;
+}
+
 #ifdef VD_X87_LONG_DOUBLE
-// The unit's memory layout, little-endian: the significand, then sign and exponent; the rest of
-// sizeof(long double) is padding.
+// The rest of sizeof(long double), after the ten bytes of the layout, is padding.
 long double X87FromBits(TExtendedBits bits) {
   unsigned char bytes[sizeof(long double)] = {};
   const std::uint16_t top =
@@ -24,13 +33,7 @@ long double X87FromBits(TExtendedBits bits) {
 TExtendedBits X87Bits(long double value) {
   unsigned char bytes[sizeof(long double)];
   std::memcpy(bytes, &value, sizeof value);
-  TExtendedBits bits;
-  std::uint16_t top = 0;
-  std::memcpy(&bits.significand, bytes, 8);
-  std::memcpy(&top, bytes + 8, 2);
-  bits.negative = (top & 0x8000) != 0;
-  bits.exponent = top & 0x7FFF;
-  return bits;
+  return ExtendedBitsFromBytes(bytes);
 }
 
 float RoundToSingle(long double value) {

@@ -35,6 +35,9 @@
 
 namespace vd {
 
+// The x87 memory layout, little-endian: the significand's 8 bytes, then sign and exponent.
+TExtendedBits ExtendedBitsFromBytes(const unsigned char* bytes);
+
 #ifdef VD_X87_LONG_DOUBLE
 long double X87FromBits(TExtendedBits bits);
 TExtendedBits X87Bits(long double value);

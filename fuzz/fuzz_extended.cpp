@@ -11,28 +11,14 @@
 #include "core/extended_precision.h"
 #include "tests/extended_differential.h"
 
-namespace {
-
 using namespace vd::differential;
-
-vd::TExtendedBits TakeExtended(const std::uint8_t* data) {
-  vd::TExtendedBits bits;
-  std::uint16_t top = 0;
-  std::memcpy(&bits.significand, data, 8);
-  std::memcpy(&top, data + 8, 2);
-  bits.negative = (top & 0x8000) != 0;
-  bits.exponent = top & 0x7FFF;
-  return bits;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 29) return 0;
   const TOp op = Ops[data[0] % Ops.size()];
   TOperands in;
-  in.a = TakeExtended(data + 1);
-  in.b = TakeExtended(data + 11);
+  in.a = vd::ExtendedBitsFromBytes(data + 1);
+  in.b = vd::ExtendedBitsFromBytes(data + 11);
   std::uint32_t single = 0;
   std::memcpy(&single, data + 21, 4);
   std::memcpy(&in.integer, data + 25, 4);

@@ -36,21 +36,11 @@ class TFormFront : public INativeForm {
   }
 
   TEdit* CreateEdit(const TControlProps& props) override {
-    auto* edit = Self().NewEdit(props.readOnly);
-    Self().Place(*edit, props, Placement(props, true));
-    edit->SetColors(props.font.colour, props.background.value_or(clWindow));
-    edit->SetText(props.text);
-    tabOrder_.Add(props.tabOrder, edit);
-    return edit;
+    return PlaceField(Self().NewEdit(props.readOnly), props);
   }
 
   TComboBox* CreateComboBox(const TControlProps& props) override {
-    auto* combo = Self().NewComboBox();
-    Self().Place(*combo, props, Placement(props, true));
-    combo->SetColors(props.font.colour, props.background.value_or(clWindow));
-    combo->SetText(props.text);
-    tabOrder_.Add(props.tabOrder, combo);
-    return combo;
+    return PlaceField(Self().NewComboBox(), props);
   }
 
   TButton* CreateButton(const TControlProps& props) override {
@@ -77,6 +67,16 @@ class TFormFront : public INativeForm {
 
  private:
   Form& Self() { return static_cast<Form&>(*this); }
+
+  // An edit and a combo box: their height follows their font, and both are tab stops.
+  template <class TField>
+  TField* PlaceField(TField* field, const TControlProps& props) {
+    Self().Place(*field, props, Placement(props, true));
+    field->SetColors(props.font.colour, props.background.value_or(clWindow));
+    field->SetText(props.text);
+    tabOrder_.Add(props.tabOrder, field);
+    return field;
+  }
 
   TPlacement Placement(const TControlProps& props, bool heightFollowsFont) {
     return PlaceScaled(props.bounds, props.font.height, scale_, heightFollowsFont,
