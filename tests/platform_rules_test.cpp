@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/failures.h"
+#include "platform/column.h"
 #include "platform/completion.h"
 #include "platform/decimal_symbol.h"
 #include "platform/dialogs.h"
@@ -316,6 +317,44 @@ TEST(WrapLines, EachCharacterIsMeasuredOnce) {
   EXPECT_EQ(measured, 1);
   ASSERT_EQ(lines.size(), 1000u);
   EXPECT_EQ(lines.back(), std::u16string(100, u'7'));
+}
+
+// A caption and its field, a unit with a raised exponent, a button with results beside it on two
+// lines, a second field after the button in tab order, and a note below everything.
+TEST(OneColumn, StopsInTabOrderEachWithItsLabels) {
+  const struct {
+    const char* name;
+    TColumnItem item;
+  } items[] = {
+      {"caption", {{80, 48, 64, 16}, -1, 6}},
+      {"result caption", {{80, 336, 221, 19}, -1, -1}},
+      {"result", {{310, 336, 4, 20}, -1, -1}},
+      {"unit", {{496, 48, 40, 16}, -1, -1}},
+      {"exponent", {{522, 46, 6, 12}, -1, -1}},
+      {"second result", {{310, 368, 4, 20}, -1, -1}},
+      {"field", {{432, 48, 58, 22}, 0, -1}},
+      {"length caption", {{80, 264, 64, 16}, -1, 10}},
+      {"note", {{520, 392, 97, 13}, -1, -1}},
+      {"button", {{520, 336, 100, 41}, 1, -1}},
+      {"length", {{152, 264, 58, 24}, 2, -1}},
+  };
+  std::vector<TColumnItem> input;
+  for (const auto& entry : items) input.push_back(entry.item);
+  const std::vector<TColumnPlace> places = OneColumn(input);
+
+  std::vector<std::string> column(places.size());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    column[places[i].sequence] = (places[i].startsRow ? "| " : "") + std::string(items[i].name);
+  }
+  const std::vector<std::string> expected{
+      "| caption", "field", "unit", "exponent", "| button", "| result caption", "result",
+      "| second result", "| length caption", "length", "| note"};
+  EXPECT_EQ(column, expected);
+
+  EXPECT_TRUE(places[4].overlay);
+  EXPECT_EQ(places[4].dx, 522 - 536);
+  EXPECT_EQ(places[4].dy, -2);
+  EXPECT_FALSE(places[3].overlay);
 }
 
 }  // namespace

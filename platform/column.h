@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The layout in one column, for a screen narrower than the form: the tab stops in their tab
+// order, each with the labels that belong to it, in rows.
+//   - a caption stands before the control it names (its focus control), in the same row;
+//   - a label inside another label's box (a raised exponent) follows that label, offset by
+//     where it stands against the other's right edge and top;
+//   - another label joins the nearest tab stop on its line to its left, in the stop's row
+//     (a unit); failing that, the nearest on its line to its right, in rows of its own after
+//     the stop, a row for each line (results beside a button stand under it);
+//   - labels on no tab stop's line come last, a row for each line, left to right.
+// "On its line" means the vertical spans overlap.
+//
+//   Label1 "灯具类型" captions ComboBox1: rows {Label1, ComboBox1}, ...
+//   Button1 at 520,336 with Label7, Label10 at 336: rows {Button1}, {Label7, Label10}, ...
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/scaling.h"
+
+namespace vd::platform {
+
+struct TColumnItem {
+  TBounds bounds;
+  int tabOrder = -1;     // -1: not a tab stop
+  int focusControl = -1;  // a caption: the index of the control it names
+};
+
+struct TColumnPlace {
+  int sequence = 0;        // the item's place in the column, 0 first
+  bool startsRow = false;  // a new row begins with this item
+  // A label set into another: its offset from the other's right edge and top edge.
+  bool overlay = false;
+  int dx = 0;
+  int dy = 0;
+};
+
+// One place per item, in the items' order.
+std::vector<TColumnPlace> OneColumn(std::span<const TColumnItem> items);
+
+}  // namespace vd::platform

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application in the page: its title is the document's, its icon the page's, and the loop
+// is the browser's, which keeps the program alive once the main form is shown. The decimal
+// symbol is the browser language's (Intl.NumberFormat), read again when the language changes.
+#include <memory>
+#include <string>
+
+#include <emscripten.h>
+
+#include "platform/application.h"
+#include "platform/decimal_symbol.h"
+#include "platform/web/dom.h"
+#include "platform/web/form.h"
+
+namespace vd::platform {
+namespace {
+
+std::u32string CodePoints(const val& text) {
+  std::u32string points;
+  const int length = text["length"].as<int>();
+  for (int i = 0; i < length;) {
+    const auto point = text.call<val>("codePointAt", i).as<unsigned>();
+    points.push_back(static_cast<char32_t>(point));
+    i += point > 0xFFFF ? 2 : 1;
+  }
+  return points;
+}
+
+std::string BrowserDecimalSymbol() {
+  const val parts = val::global("Intl")["NumberFormat"].new_().call<val>("formatToParts", 1.5);
+  const int count = parts["length"].as<int>();
+  for (int i = 0; i < count; ++i) {
+    if (parts[i]["type"].as<std::string>() == "decimal") {
+      return DecimalSymbolFrom(CodePoints(parts[i]["value"]));
+    }
+  }
+  return DecimalSymbolFrom(U"");
+}
+
+class TWebApplication : public INativeApplication {
+ public:
+  explicit TWebApplication(TApplication& application) : application_(application) {
+    application_.SetDecimalSymbol(BrowserDecimalSymbol());
+    Listen(val::global("window"), "languagechange",
+           [this](val) { application_.SetDecimalSymbol(BrowserDecimalSymbol()); });
+  }
+
+  void SetIcon(std::string_view resourceName) override {
+    SetStyle(Document()["documentElement"], "--vd-icon",
+             "url(\"icons/" + std::string(resourceName) + ".svg\")");
+  }
+  // A page has no desktop entry; its manifest names it.
+  void SetDesktopFileName(std::string_view) override {}
+  void SetTitle(std::string_view title) override { Document().set("title", std::string(title)); }
+  // Nothing in the page captures the pointer or the keyboard beyond one event.
+  void ReleaseInput() override {}
+
+  int Run(TForm* mainForm) override {
+    if (mainForm != nullptr) Native(*mainForm).Show();
+    Document()["documentElement"]["dataset"].set("vdReady", std::string("true"));
+    emscripten_exit_with_live_runtime();
+    return 0;
+  }
+
+ private:
+  TApplication& application_;
+};
+
+}  // namespace
+
+std::unique_ptr<INativeApplication> NativeApplication(TApplication& application, int&, char**) {
+  return std::make_unique<TWebApplication>(application);
+}
+
+}  // namespace vd::platform

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/web/controls.h"
+
+#include <utility>
+
+#include "platform/completion.h"
+#include "platform/guard.h"
+
+namespace vd::platform {
+namespace {
+
+std::string LowerCase(const std::string& text) {
+  return val(text).call<std::string>("toLowerCase");
+}
+
+bool OnlyKey(const val& event) {
+  return !event["ctrlKey"].as<bool>() && !event["altKey"].as<bool>() &&
+         !event["metaKey"].as<bool>();
+}
+
+}  // namespace
+
+void TWebStop::Focus(bool byTab) const {
+  const val target = FocusTarget();
+  target.call<void>("focus");
+  if (byTab && target["select"].typeOf().as<std::string>() == "function") {
+    target.call<void>("select");
+  }
+}
+
+bool TWebStop::HasFocus() const {
+  return Document()["activeElement"].strictlyEquals(FocusTarget());
+}
+
+TWebLabel::TWebLabel() : TWebControl(CreateElement("span", "vd-control vd-label")) {}
+
+void TWebLabel::SetCaption(std::string_view caption) {
+  caption_ = caption;
+  Element().set("textContent", caption_);
+  Announce();
+}
+
+void TWebLabel::SetFontColor(TColor colour) {
+  fontColor_ = colour;
+  SetStyle(Element(), "color", CssColour(colour));
+}
+
+void TWebLabel::SetCentred(bool centred) {
+  SetStyle(Element(), "text-align", centred ? "center" : "left");
+}
+
+void TWebLabel::SetAccessiblePrefix(std::string_view prefix) {
+  accessiblePrefix_ = prefix;
+  if (!prefix.empty()) Element().call<void>("setAttribute", std::string("role"), std::string("status"));
+  Announce();
+}
+
+void TWebLabel::Announce() {
+  if (accessiblePrefix_.empty()) return;
+  Element().call<void>("setAttribute", std::string("aria-label"),
+                       caption_.empty() ? accessiblePrefix_ : accessiblePrefix_ + " " + caption_);
+}
+
+void TWebLabel::SetFocusControl(TWinControl* control) {
+  focusControl_ = control;
+  TWebStop* stop = WebStop(control);
+  if (stop == nullptr) return;
+  stop->FocusTarget().call<void>("setAttribute", std::string("aria-labelledby"),
+                                 Element()["id"].as<std::string>());
+  // As a caption does on the desktop with a mnemonic: a tap on it reaches its control.
+  Listen(Element(), "click", [stop](val) { stop->Focus(false); });
+}
+
+TWebEdit::TWebEdit(bool readOnly) : TWebStop(CreateElement("input", "vd-control vd-edit")) {
+  Element().set("type", std::string("text"));
+  Element().set("readOnly", readOnly);
+  Element().set("spellcheck", false);
+  Element().call<void>("setAttribute", std::string("autocomplete"), std::string("off"));
+  Listen(Element(), "input", [this](val) { Fire(); });
+}
+
+std::string TWebEdit::Text() const {
+  return Element()["value"].as<std::string>();
+}
+
+void TWebEdit::SetText(std::string_view text) {
+  if (Text() == text) return;
+  Element().set("value", std::string(text));
+  Fire();
+}
+
+void TWebEdit::SetColors(TColor font, TColor background) {
+  SetStyle(Element(), "color", CssColour(font));
+  SetStyle(Element(), "background-color", CssColour(background));
+}
+
+void TWebEdit::Fire() {
+  if (OnChange) RunGuarded(OnChange);
+}
+
+TWebComboBox::TWebComboBox()
+    : TWebStop(CreateElement("div", "vd-control vd-combo")),
+      input_(CreateElement("input", "vd-combo-text")),
+      button_(CreateElement("span", "vd-combo-button")),
+      list_(CreateElement("div", "vd-combo-list")) {
+  input_.set("type", std::string("text"));
+  input_.set("spellcheck", false);
+  input_.call<void>("setAttribute", std::string("autocomplete"), std::string("off"));
+  input_.call<void>("setAttribute", std::string("role"), std::string("combobox"));
+  input_.call<void>("setAttribute", std::string("aria-autocomplete"), std::string("inline"));
+  input_.call<void>("setAttribute", std::string("aria-expanded"), std::string("false"));
+  button_.call<void>("setAttribute", std::string("aria-hidden"), std::string("true"));
+  list_.call<void>("setAttribute", std::string("role"), std::string("listbox"));
+  list_.set("hidden", true);
+  Element().call<void>("append", input_, button_, list_);
+
+  Listen(input_, "input", [this](val event) { Input(event); });
+  Listen(input_, "keydown", [this](val event) { KeyDown(event); });
+  Listen(input_, "blur", [this](val) { Drop(false); });
+  Listen(button_, "mousedown", [this](val event) {
+    event.call<void>("preventDefault");  // keeps the focus in the text
+    input_.call<void>("focus");
+    Drop(!Dropped());
+  });
+  Listen(list_, "mousedown", [this](val event) {
+    event.call<void>("preventDefault");
+    const val index = event["target"]["dataset"]["index"];
+    if (index.isUndefined()) return;
+    Drop(false);
+    Choose(std::stoi(index.as<std::string>()));
+  });
+}
+
+std::string TWebComboBox::Text() const {
+  return input_["value"].as<std::string>();
+}
+
+void TWebComboBox::SetText(std::string_view text) {
+  input_.set("value", std::string(text));
+  input_.call<void>("setSelectionRange", 0, 0);
+  input_.set("scrollLeft", 0);
+}
+
+void TWebComboBox::AddItem(std::string_view item) {
+  const int index = static_cast<int>(items_.size());
+  items_.emplace_back(item);
+  val option = CreateElement("div", "vd-combo-option");
+  option.call<void>("setAttribute", std::string("role"), std::string("option"));
+  option.set("id", Element()["id"].as<std::string>() + "-" + std::to_string(index));
+  option["dataset"].set("index", std::to_string(index));
+  option.set("textContent", items_.back());
+  list_.call<void>("append", option);
+}
+
+void TWebComboBox::SetColors(TColor font, TColor background) {
+  SetStyle(input_, "color", CssColour(font));
+  SetStyle(input_, "background-color", CssColour(background));
+}
+
+void TWebComboBox::Input(const val& event) {
+  const std::string kind = event["inputType"].as<std::string>();
+  const bool typed = kind == "insertText" || kind == "insertCompositionText";
+  const std::string text = Text();
+  int found = -1;
+  if (typed && !event["isComposing"].as<bool>()) {
+    const std::string lowered = LowerCase(text);
+    found = CompletedItem(
+        static_cast<int>(items_.size()), [this](int i) { return LowerCase(items_[i]); }, lowered,
+        [](const std::string& item, const std::string& start) { return item.starts_with(start); });
+  }
+  itemIndex_ = found;
+  if (found >= 0) {
+    const std::string& item = items_[found];
+    input_.set("value", item);
+    input_.call<void>("setSelectionRange", Utf16Length(text), Utf16Length(item));
+  }
+  Highlight(found);
+  Fire();
+}
+
+void TWebComboBox::KeyDown(const val& event) {
+  const std::string key = event["key"].as<std::string>();
+  const bool dropped = Dropped();
+  const int count = static_cast<int>(items_.size());
+  if (key == "Backspace" && OnlyKey(event) && !event["shiftKey"].as<bool>() &&
+      input_["selectionStart"].as<int>() == 0 && input_["selectionEnd"].as<int>() == 0) {
+    // Nothing to delete, so no input event: Backspace still leaves no item chosen.
+    itemIndex_ = -1;
+    Highlight(-1);
+    Fire();
+  } else if ((key == "ArrowDown" || key == "ArrowUp") && event["altKey"].as<bool>()) {
+    event.call<void>("preventDefault");
+    Drop(!dropped);
+  } else if (key == "F4" && OnlyKey(event)) {
+    event.call<void>("preventDefault");
+    Drop(!dropped);
+  } else if ((key == "ArrowDown" || key == "ArrowUp") && OnlyKey(event) && count > 0) {
+    event.call<void>("preventDefault");
+    const int from = dropped ? highlighted_ : itemIndex_;
+    const int to = key == "ArrowDown" ? (from + 1 < count ? from + 1 : count - 1)
+                                      : (from > 0 ? from - 1 : 0);
+    if (dropped) {
+      Highlight(to);
+    } else if (to != itemIndex_) {
+      Choose(to);
+    }
+  } else if (key == "Enter" && dropped) {
+    event.call<void>("preventDefault");
+    Drop(false);
+    if (highlighted_ >= 0) Choose(highlighted_);
+  } else if (key == "Escape" && dropped) {
+    event.call<void>("preventDefault");
+    Drop(false);
+  }
+}
+
+void TWebComboBox::Choose(int index) {
+  itemIndex_ = index;
+  SetText(items_[index]);
+  Highlight(index);
+  Fire();
+}
+
+bool TWebComboBox::Dropped() const {
+  return !list_["hidden"].as<bool>();
+}
+
+void TWebComboBox::Drop(bool dropped) {
+  if (dropped == Dropped()) return;
+  list_.set("hidden", !dropped);
+  input_.call<void>("setAttribute", std::string("aria-expanded"),
+                    std::string(dropped ? "true" : "false"));
+  if (dropped) Highlight(itemIndex_);
+}
+
+void TWebComboBox::Highlight(int index) {
+  const val options = list_["children"];
+  if (highlighted_ >= 0) options[highlighted_]["classList"].call<void>("remove", std::string("vd-current"));
+  highlighted_ = index;
+  if (index < 0) {
+    input_.call<void>("removeAttribute", std::string("aria-activedescendant"));
+    return;
+  }
+  const val option = options[index];
+  option["classList"].call<void>("add", std::string("vd-current"));
+  input_.call<void>("setAttribute", std::string("aria-activedescendant"), option["id"]);
+  if (Dropped()) {
+    val options2 = val::object();
+    options2.set("block", std::string("nearest"));
+    option.call<void>("scrollIntoView", options2);
+  }
+}
+
+void TWebComboBox::Fire() {
+  if (OnChange) RunGuarded(OnChange);
+}
+
+TWebButton::TWebButton() : TWebStop(CreateElement("button", "vd-control vd-button")) {
+  Element().set("type", std::string("button"));
+  Listen(Element(), "click", [this](val) {
+    if (OnClick) OnClick();
+  });
+}
+
+void TWebButton::SetCaption(std::string_view caption) {
+  caption_ = caption;
+  Element().set("textContent", caption_);
+}
+
+void TWebButton::SetFontColor(TColor colour) {
+  SetStyle(Element(), "color", CssColour(colour));
+}
+
+TWebStop* WebStop(TWinControl* control) {
+  return dynamic_cast<TWebStop*>(control);
+}
+
+}  // namespace vd::platform

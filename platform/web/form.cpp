@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/web/form.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/column.h"
+#include "platform/completion.h"
+
+namespace vd::platform {
+namespace {
+
+std::string Px(int pixels) {
+  return std::to_string(pixels) + "px";
+}
+
+val PageRoot() {
+  const val root = Document().call<val>("getElementById", std::string("app"));
+  return root.isNull() ? Document()["body"] : root;
+}
+
+}  // namespace
+
+TWebForm::TWebForm(const TFormProps& props)
+    : window_(CreateElement("div", "vd-window")), client_(CreateElement("div", "vd-client")) {
+  window_.set("hidden", true);
+  val titleBar = CreateElement("div", "vd-titlebar");
+  val icon = CreateElement("span", "vd-window-icon");
+  val caption = CreateElement("span", "vd-window-caption");
+  caption.set("textContent", std::string(props.caption));
+  titleBar.call<void>("append", icon, caption);
+  window_.call<void>("append", titleBar, client_);
+  SetStyle(window_, "--vd-outer-width", Px(props.bounds.width));
+  SetStyle(window_, "--vd-outer-height", Px(props.bounds.height));
+  SetStyle(client_, "background-color", CssColour(props.colour));
+  SetStyle(client_, "--vd-rows", std::to_string(DroppedRows));
+  Listen(window_, "keydown", [this](val event) { KeyDown(event); });
+  PageRoot().call<void>("append", window_);
+  // CSS pixels are 96 to the inch whatever the screen: the layout stands as it was made.
+  ScaleFor(DesignDpi, props.font);
+}
+
+void TWebForm::Place(TWebControl& control, const TControlProps& props,
+                     const TPlacement& placement) {
+  val element = control.Element();
+  element.set("id", std::string(props.name));
+  const TBounds& b = placement.bounds;
+  SetStyle(element, "--vd-left", Px(b.left));
+  SetStyle(element, "--vd-top", Px(b.top));
+  SetStyle(element, "--vd-width", Px(b.width));
+  SetStyle(element, "--vd-height", Px(b.height));
+  SetStyle(element, "font-family", CssFontFamily(props.font.name));
+  SetStyle(element, "--vd-font-size", Px(std::abs(placement.fontHeight)));
+  placed_.push_back({&control, b, props.tabOrder});
+}
+
+int TWebForm::TextHeight(std::string_view face, int height) const {
+  val canvas = CreateElement("canvas", "");
+  val context = canvas.call<val>("getContext", std::string("2d"));
+  context.set("font", Px(std::abs(height)) + " " + CssFontFamily(face));
+  const val metrics = context.call<val>("measureText", std::string("0"));
+  return static_cast<int>(std::lround(metrics["fontBoundingBoxAscent"].as<double>() +
+                                      metrics["fontBoundingBoxDescent"].as<double>()));
+}
+
+void TWebForm::ChainTabStops(const std::vector<TWebStop*>& stops) {
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    // The page's own Tab order follows the chain too, for anything that walks it.
+    stops[i]->FocusTarget().set("tabIndex", static_cast<int>(i) + 1);
+  }
+  first_ = stops.empty() ? nullptr : stops.front();
+  ArrangeInOneColumn();
+}
+
+void TWebForm::ArrangeInOneColumn() {
+  std::vector<TColumnItem> items;
+  for (const TPlaced& placed : placed_) {
+    int named = -1;
+    if (const auto* label = dynamic_cast<const TWebLabel*>(placed.control)) {
+      for (std::size_t j = 0; j < placed_.size(); ++j) {
+        if (label->FocusControl() != nullptr &&
+            dynamic_cast<TWinControl*>(placed_[j].control) == label->FocusControl()) {
+          named = static_cast<int>(j);
+        }
+      }
+      if (named >= 0) placed.control->Element()["classList"].call<void>("add", std::string("vd-caption"));
+    }
+    items.push_back({placed.bounds, placed.tabOrder, named});
+  }
+  const std::vector<TColumnPlace> places = OneColumn(items);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const TColumnPlace& place = places[i];
+    val element = placed_[i].control->Element();
+    SetStyle(element, "--vd-order", std::to_string(2 * place.sequence + 1));
+    if (place.overlay) {
+      element["classList"].call<void>("add", std::string("vd-overlay"));
+      SetStyle(element, "--vd-dx", Px(place.dx));
+      SetStyle(element, "--vd-dy", Px(place.dy));
+    }
+    if (place.startsRow && place.sequence > 0) {
+      val rowBreak = CreateElement("div", "vd-break");
+      SetStyle(rowBreak, "--vd-order", std::to_string(2 * place.sequence));
+      client_.call<void>("append", rowBreak);
+    }
+  }
+}
+
+void TWebForm::Show() {
+  window_.set("hidden", false);
+  if (first_ != nullptr) first_->Focus(false);
+}
+
+void TWebForm::KeyDown(const val& event) {
+  if (TabOrder().Empty()) return;
+  const std::string key = event["key"].as<std::string>();
+  const auto hasFocus = [](TWebStop* stop) { return stop->HasFocus(); };
+  const bool modified = event["ctrlKey"].as<bool>() || event["altKey"].as<bool>() ||
+                        event["metaKey"].as<bool>();
+  if (key == "Tab" && !modified) {
+    event.call<void>("preventDefault");
+    TabOrder().Next(hasFocus, !event["shiftKey"].as<bool>())->Focus(true);
+    return;
+  }
+  const bool onButton = event["target"]["classList"].call<bool>("contains", std::string("vd-button"));
+  if (!onButton || modified || event["shiftKey"].as<bool>()) return;
+  if (key == "ArrowLeft" || key == "ArrowUp" || key == "ArrowRight" || key == "ArrowDown") {
+    event.call<void>("preventDefault");
+    TabOrder().Next(hasFocus, key == "ArrowRight" || key == "ArrowDown")->Focus(false);
+  }
+}
+
+std::unique_ptr<INativeForm> NativeForm(const TFormProps& props) {
+  return std::make_unique<TWebForm>(props);
+}
+
+}  // namespace vd::platform
