@@ -168,13 +168,12 @@ void TWebComboBox::Input(const val& event) {
         static_cast<int>(items_.size()), [this](int i) { return LowerCase(items_[i]); }, lowered,
         [](const std::string& item, const std::string& start) { return item.starts_with(start); });
   }
-  itemIndex_ = found;
+  Select(found);
   if (found >= 0) {
     const std::string& item = items_[found];
     input_.set("value", item);
     input_.call<void>("setSelectionRange", Utf16Length(text), Utf16Length(item));
   }
-  Highlight(found);
   Fire();
 }
 
@@ -185,8 +184,7 @@ void TWebComboBox::KeyDown(const val& event) {
   if (key == "Backspace" && OnlyKey(event) && !event["shiftKey"].as<bool>() &&
       input_["selectionStart"].as<int>() == 0 && input_["selectionEnd"].as<int>() == 0) {
     // Nothing to delete, so no input event: Backspace still leaves no item chosen.
-    itemIndex_ = -1;
-    Highlight(-1);
+    Select(-1);
     Fire();
   } else if ((key == "ArrowDown" || key == "ArrowUp") && event["altKey"].as<bool>()) {
     event.call<void>("preventDefault");
@@ -215,10 +213,19 @@ void TWebComboBox::KeyDown(const val& event) {
 }
 
 void TWebComboBox::Choose(int index) {
-  itemIndex_ = index;
+  if (index == itemIndex_ && Text() == items_[index]) return;
+  Select(index);
   SetText(items_[index]);
-  Highlight(index);
   Fire();
+}
+
+// The chosen row is the option a screen reader hears as selected.
+void TWebComboBox::Select(int index) {
+  const val options = list_["children"];
+  if (itemIndex_ >= 0) options[itemIndex_].call<void>("removeAttribute", std::string("aria-selected"));
+  itemIndex_ = index;
+  if (index >= 0) options[index].call<void>("setAttribute", std::string("aria-selected"), std::string("true"));
+  Highlight(index);
 }
 
 bool TWebComboBox::Dropped() const {

@@ -79,6 +79,7 @@ class TWebComboBox : public TWebStop, public TComboBox {
   void Input(const val& event);
   void KeyDown(const val& event);
   void Choose(int index);
+  void Select(int index);
   void Drop(bool dropped);
   bool Dropped() const;
   void Highlight(int index);

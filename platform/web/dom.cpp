@@ -78,7 +78,7 @@ std::string CssColour(TColor colour) {
         return "var(--vd-caption-text)";
       case clBtnFace:
       default:
-        return "var(--vd-button-face)";
+        return "var(--vd-btn-face)";
     }
   }
   char css[8];

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the page's tests share: the site served from a folder on 127.0.0.1 (gzip-compressed when
+// asked, as a web server would), Debian's Chromium, and the window's controls as a user reaches
+// them. The site's folder is VD_SITE (build-web-package/site by default); the browser is
+// VD_CHROMIUM (/usr/bin/chromium).
+import { createServer } from "node:http";
+import { readFile } from "node:fs/promises";
+import { extname, join, normalize, resolve } from "node:path";
+import { gzipSync } from "node:zlib";
+import { chromium } from "playwright-core";
+
+const here = new URL(".", import.meta.url).pathname;
+export const siteDir = resolve(process.env.VD_SITE ?? join(here, "../../build-web-package/site"));
+
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".webmanifest": "application/manifest+json",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+};
+
+// Serves dir until close(); url ends in "/".
+export async function serve(dir = siteDir) {
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = normalize(join(dir, path.endsWith("/") ? path + "index.html" : path));
+    if (!file.startsWith(dir)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      let body = await readFile(file);
+      const headers = { "Content-Type": types[extname(file)] ?? "application/octet-stream",
+        "Cache-Control": "no-cache" };
+      if (/\bgzip\b/.test(request.headers["accept-encoding"] ?? "")) {
+        body = gzipSync(body, { level: 9 });
+        headers["Content-Encoding"] = "gzip";
+      }
+      response.writeHead(200, headers).end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  server.keepAliveTimeout = 100;
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
+  };
+}
+
+export async function launch(lang = "zh-CN") {
+  return chromium.launch({
+    executablePath: process.env.VD_CHROMIUM ?? "/usr/bin/chromium",
+    args: ["--headless=new", `--lang=${lang}`],
+  });
+}
+
+export const desktop = { viewport: { width: 800, height: 560 } };
+export const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
+  deviceScaleFactor: 3 };
+
+// A page of the site, its program started; every failure inside it fails the test.
+export async function open(browser, url, options = desktop) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  await page.goto(url);
+  await page.waitForSelector("html[data-vd-ready]");
+  return page;
+}
+
+// The element a user types into: a combo box's text, or the edit itself.
+export const field = (name) => (name.startsWith("ComboBox") ? `#${name} input` : `#${name}`);
+
+export async function focused(page) {
+  return page.evaluate(() => {
+    const active = document.activeElement;
+    return active?.closest(".vd-control")?.id ?? null;
+  });
+}
+
+// Chooses a row of a list as a user does with the mouse: its button, then the row.
+export async function chooseRow(page, combo, row) {
+  await page.click(`#${combo} .vd-combo-button`);
+  await page.click(`#${combo} .vd-combo-option >> nth=${row}`);
+}
+
+export async function typeInto(page, name, text) {
+  await page.fill(field(name), text);
+}
+
+export async function state(page) {
+  return page.evaluate(() => {
+    const text = (id) => document.getElementById(id).textContent;
+    const colour = (id) => getComputedStyle(document.getElementById(id)).color;
+    const results = ["Label10", "Label25", "Label18", "Label26"];
+    return {
+      results: results.map(text),
+      colours: results.map(colour),
+      fields: Object.fromEntries(["Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7",
+        "Edit8"].map((id) => [id, document.getElementById(id).value])),
+    };
+  });
+}
+
+// A colour of the cases ("#008000", or a system colour's name) as the page computes it.
+export async function cssColour(page, colour) {
+  return page.evaluate((name) => {
+    const probe = document.createElement("span");
+    probe.style.color = name.startsWith("#") ? name
+      : `var(--vd-${name.slice(2).replace(/[A-Z]/g, (c, i) => (i ? "-" : "") + c.toLowerCase())})`;
+    document.body.append(probe);
+    const computed = getComputedStyle(probe).color;
+    probe.remove();
+    return computed;
+  }, colour);
+}
+
+// The dialog that is up: its kind by its icon, caption and text as shown; null when none.
+export async function dialog(page) {
+  return page.evaluate(() => {
+    const box = document.querySelector(".vd-modal .vd-dialog");
+    if (!box) return null;
+    const icon = box.querySelector(".vd-icon");
+    return {
+      kind: !icon ? "Plain" : icon.classList.contains("vd-icon-stop") ? "Error" : "Information",
+      caption: box.querySelector(".vd-dialog-caption").textContent,
+      text: box.querySelector(".vd-message").textContent,
+      focusedOk: document.activeElement === box.querySelector(".vd-dialog-ok"),
+    };
+  });
+}
+
+export async function closeDialog(page, key = "Enter") {
+  await page.keyboard.press(key);
+  await page.waitForSelector(".vd-modal", { state: "detached" });
+}
