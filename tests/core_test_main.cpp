@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
       std::cerr << "the C++ global locale did not take a decimal comma\n";
       return 1;
     }
-    std::cout << "running under locale " << name
-              << (cComma ? "" : " (the C library's point kept)")
+    std::cout << "running under locale " << name << (cComma ? "" : " (the C library's point kept)")
               << " and a C++ global locale with a decimal comma\n";
   }
   const int failed = RUN_ALL_TESTS();
