@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/format_drop.h"
 
-#include <bit>
 #include <cstdint>
+
+#include "core/bit_cast.h"
 
 namespace vd {
 namespace {
@@ -46,7 +47,7 @@ std::string ExponentForm(u128 magnitude, std::string_view decimalSymbol) {
 
 std::string FormatDropPercent(float result, std::string_view decimalSymbol) {
   // value = significand * 2^exponent, exactly.
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(result);
+  const std::uint32_t bits = BitCast<std::uint32_t>(result);
   bool negative = (bits >> 31) != 0;
   const int biased = static_cast<int>((bits >> 23) & 0xFF);
   std::uint32_t significand = bits & 0x7FFFFF;

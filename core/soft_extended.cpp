@@ -5,6 +5,7 @@
 #include <bit>
 #include <utility>
 
+#include "core/bit_cast.h"
 #include "core/failures.h"
 
 namespace vd {
@@ -84,7 +85,7 @@ std::optional<TExtendedBits> RoundToExtended(bool negative, TUint128 significand
 }
 
 TSoftExtended::TSoftExtended(float value) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t bits = BitCast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const int biased = static_cast<int>((bits >> 23) & 0xFF);
   const std::uint32_t fraction = bits & 0x7FFFFF;
@@ -198,7 +199,7 @@ TSoftExtended Sqrt(TSoftExtended value) {
 float RoundToSingle(TSoftExtended value) {
   const TExtendedBits bits = value.Bits();
   const std::uint32_t sign = bits.negative ? 0x80000000u : 0;
-  if (bits.significand == 0) return std::bit_cast<float>(sign);
+  if (bits.significand == 0) return BitCast<float>(sign);
   const TUnpacked x = Unpack(bits);
   const TRounded r = RoundBinary({0, x.significand}, x.exponent, false, 24, -149);
   std::uint32_t pattern = static_cast<std::uint32_t>(r.m);
@@ -207,7 +208,7 @@ float RoundToSingle(TSoftExtended value) {
     if (biased >= 0xFF) throw EOverflow();
     pattern = (static_cast<std::uint32_t>(biased) << 23) | (pattern & 0x7FFFFF);
   }
-  return std::bit_cast<float>(sign | pattern);
+  return BitCast<float>(sign | pattern);
 }
 
 }  // namespace vd

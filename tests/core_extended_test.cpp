@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "core/bit_cast.h"
 #include "core/extended.h"
 #include "core/extended_precision.h"
 #include "core/failures.h"
@@ -112,7 +112,7 @@ TEST(SoftExtended, NamedHardCases) {
        OfTruth(true)},
       {"negative values order backwards", TOp::Less,
        In(Bits(0x4000, Top, true), Bits(0x3FFF, Top, true)), OfTruth(true)},
-      {"a single denormal", TOp::FromSingle, InSingle(std::bit_cast<float>(1u)),
+      {"a single denormal", TOp::FromSingle, InSingle(BitCast<float>(1u)),
        Value(Bits(0x3FFF - 149, Top))},
       {"the largest single", TOp::FromSingle, InSingle(0x1.fffffep127f),
        Value(Bits(0x3FFF + 127, 0xFFFFFF0000000000u))},

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/bit_cast.h"
 #include "core/format_drop.h"
 
 namespace vd {
@@ -152,7 +152,7 @@ TEST(FormatDropPercent, RandomSampleOfAllSingles) {
     std::mt19937 random(20261215);
     std::uniform_int_distribution<std::uint32_t> bits;
     for (int i = 0; i < 300000; ++i) {
-      const float value = std::bit_cast<float>(bits(random));
+      const float value = BitCast<float>(bits(random));
       if (std::isfinite(value)) check(value);
     }
   });

@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cfenv>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 
+#include "core/bit_cast.h"
 #include "core/extended.h"
 #include "core/failures.h"
 
@@ -55,7 +55,7 @@ inline TOutcome OfValue(TExtendedBits bits) {
 }
 
 inline TOutcome OfSingle(float value) {
-  return {TOutcome::TKind::Single, {}, std::bit_cast<std::uint32_t>(value), false};
+  return {TOutcome::TKind::Single, {}, BitCast<std::uint32_t>(value), false};
 }
 
 inline TOutcome OfTruth(bool truth) {
@@ -176,7 +176,7 @@ inline std::string Describe(const TOutcome& out) {
     case TOutcome::TKind::Single: {
       char buffer[48];
       std::snprintf(buffer, sizeof buffer, "single %08X (%a)", out.single,
-                    static_cast<double>(std::bit_cast<float>(out.single)));
+                    static_cast<double>(BitCast<float>(out.single)));
       return buffer;
     }
     case TOutcome::TKind::Truth:
@@ -291,7 +291,7 @@ inline float HardSingle(std::mt19937_64& random) {
       break;
   }
   if (((bits >> 23) & 0xFF) == 0xFF) bits &= 0xFF7FFFFF;  // no infinity or NaN
-  return std::bit_cast<float>(bits);
+  return BitCast<float>(bits);
 }
 
 // A value that rounds to single at or next to a tie, near the overflow threshold, in the single
