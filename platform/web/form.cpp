@@ -107,7 +107,8 @@ void TWebForm::ArrangeInOneColumn() {
 
 void TWebForm::Show() {
   window_.set("hidden", false);
-  if (first_ != nullptr) first_->Focus(false);
+  // As Tab would: typing at once replaces "请选择".
+  if (first_ != nullptr) first_->Focus(true);
 }
 
 void TWebForm::KeyDown(const val& event) {

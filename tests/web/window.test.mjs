@@ -75,7 +75,7 @@ describe("layout at desktop width", () => {
         return {
           left: Math.round(box.left - client.left), top: Math.round(box.top - client.top),
           width: Math.round(box.width), height: Math.round(box.height),
-          text: "value" in text ? text.value : text.textContent,
+          text: text.tagName === "INPUT" ? text.value : text.textContent,
           fontSize: style.fontSize, fontFamily: style.fontFamily, colour: style.color,
           background: style.backgroundColor, readOnly: !!text.readOnly,
         };
