@@ -8,6 +8,10 @@ vd_packages=(
   xvfb xauth x11-utils x11-xserver-utils xdotool openbox time
   desktop-file-utils appstream dpkg-dev
 )
+# The browser version: Emscripten (with its Node), the icons drawn from the scalable one, the zip,
+# and Chromium for its tests (npm comes with Node, or from Debian where there is no Node).
+vd_web_packages=(cmake ninja-build emscripten librsvg2-bin zip python3 chromium fonts-arphic-uming
+  fonts-arphic-ukai fonts-dejavu-core)
 
 # The main window's title, by which the scripts and tests find it on a display.
 vd_main_title=$(<"$(dirname "${BASH_SOURCE[0]}")/../ui/form1_caption.txt")

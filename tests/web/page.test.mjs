@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page beyond the window's cases: on a phone, offline after the first visit, and as a
+// screen reader hears it.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { cases } from "./cases.mjs";
+import { cssColour, desktop, launch, open, phone, serve, state } from "./site.mjs";
+
+const example = cases.workedExamples[0];
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function boxes(page) {
+  return page.evaluate(() => Object.fromEntries([...document.querySelectorAll(".vd-control")]
+    .map((e) => [e.id, e.getBoundingClientRect().toJSON()])));
+}
+
+describe("on a phone", () => {
+  it("one column in tab order, each caption with its field, the results under the button", async () => {
+    const page = await open(browser, server.url, phone);
+    const box = await boxes(page);
+    const width = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
+    assert.ok(width[0] <= width[1], `no sideways scrolling: ${width}`);
+    for (const [id, b] of Object.entries(box)) {
+      assert.ok(b.left >= 0 && b.right <= phone.viewport.width, `${id} within the screen`);
+    }
+    let previous = null;
+    for (const id of cases.tabOrder) {
+      assert.ok(box[id].height >= 44, `${id} is ${box[id].height} px high`);
+      if (previous) assert.ok(box[id].top >= box[previous].bottom, `${id} below ${previous}`);
+      previous = id;
+    }
+    for (const control of cases.layout.filter((c) => c.caption)) {
+      const caption = box[control.name];
+      const named = box[control.caption];
+      const middle = (caption.top + caption.bottom) / 2;
+      assert.ok(middle > named.top && middle < named.bottom, `${control.name} beside ${control.caption}`);
+      assert.ok(caption.right <= named.left, `${control.name} before ${control.caption}`);
+    }
+    for (const id of ["Label10", "Label25", "Label18", "Label26"]) {
+      assert.ok(box[id].top >= box.Button1.bottom, `${id} under the button`);
+      assert.ok(box[id].bottom <= box.Edit6.top, `${id} above the next field`);
+    }
+  });
+
+  it("a worked example by touch", async () => {
+    const page = await open(browser, server.url, phone);
+    for (const [combo, row] of [["ComboBox1", example.luminaire], ["ComboBox2", example.conductor]]) {
+      await page.tap(`#${combo} .vd-combo-button`);
+      await page.tap(`#${combo} .vd-combo-option >> nth=${row}`);
+    }
+    for (const [id, text] of [["Edit6", example.length], ["Edit7", example.load]]) {
+      await page.tap(`#${id}`);
+      await page.keyboard.type(text);
+    }
+    await page.tap("#Button1");
+    const shown = await state(page);
+    assert.deepEqual(shown.results, example.results);
+    assert.deepEqual(shown.colours, await Promise.all(example.colours.map((c) => cssColour(page, c))));
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+describe("offline", () => {
+  it("after the first visit the page still computes with no server", async () => {
+    const own = await serve();
+    const page = await open(browser, own.url, desktop);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((done) => navigator.serviceWorker.addEventListener("controllerchange", done));
+      }
+    });
+    await own.close();
+    await page.reload();
+    await page.waitForSelector("html[data-vd-ready]");
+    await page.keyboard.type(example.typedLuminaire);
+    for (let i = 0; i < 3; ++i) await page.keyboard.press("Tab");
+    await page.keyboard.type(example.typedConductor);
+    await page.fill("#Edit6", example.length);
+    await page.fill("#Edit7", example.load);
+    await page.click("#Button1");
+    assert.deepEqual((await state(page)).results, example.results);
+    await page.context().close();
+  });
+});
+
+describe("screen readers", () => {
+  it("every field has its caption's name, every result its row's name", async () => {
+    const page = await open(browser, server.url, desktop);
+    const names = [
+      ["combobox", "灯具类型"], ["textbox", "功率因素"], ["textbox", "损耗系数"],
+      ["combobox", "导线截面"], ["textbox", "铜线电阻"], ["textbox", "铜线电抗"],
+      ["textbox", "铝线电阻"], ["textbox", "铝线电抗"], ["textbox", "线路长度"],
+      ["textbox", "计算负荷"], ["button", "计算压降"],
+    ];
+    for (const [role, name] of names) {
+      assert.equal(await page.getByRole(role, { name, exact: true }).count(), 1, name);
+    }
+    await page.keyboard.type(example.typedLuminaire);
+    for (let i = 0; i < 3; ++i) await page.keyboard.press("Tab");
+    await page.keyboard.type(example.typedConductor);
+    await page.fill("#Edit6", example.length);
+    await page.fill("#Edit7", example.load);
+    await page.click("#Button1");
+    const rows = ["单相线路电压降: 铜芯 =", "单相线路电压降: 铝芯 =", "三相四线电压降: 铜芯 =",
+      "三相四线电压降: 铝芯 ="];
+    for (const [i, row] of rows.entries()) {
+      const name = `${row} ${example.results[i]}`;
+      assert.equal(await page.getByRole("status", { name, exact: true }).count(), 1, name);
+    }
+  });
+});
