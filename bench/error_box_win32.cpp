@@ -3,8 +3,11 @@
 // and 10^6 characters of digits, of right-to-left letters and digits, and of Chinese. "box" is
 // the whole of showing it, until it has been painted: the text shaped, wrapped at half the
 // screen, the scrolling view filled and drawn; "lines" is the wrapping alone. Google Benchmark
-// has no MinGW build here, so it times itself. Under Wine, on a virtual display:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" wine build-win/bench/error_box_win32.exe
+// has no MinGW build here, so it times itself. Built with the Windows build (BUILD_BENCH not
+// OFF); run under Wine in the tests' prefix and display:
+//   . scripts/wine.sh && xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f vd_wine_prefix)"'
+//     export WINEPREFIX=$(vd_wine_prefix) WINEDEBUG=-all; wine "$0"; wineserver -k
+//     rm -rf "$WINEPREFIX"' build-windows/bench/error_box_win32.exe
 #include <chrono>
 #include <cstdio>
 #include <string>

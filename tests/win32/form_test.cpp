@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 window driven as a user drives it: real keyboard and mouse input through SendInput,
 // read back through the system (window texts, selections, rectangles, colours).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "input.h"
 #include "platform/win32/application.h"
 #include "platform/win32/text.h"
+#include "platform/win32/text_view.h"
 #include "tests/window_cases.h"
 #include "ui/zidazar.h"
 #include "ui/zidazar_layout.h"
@@ -148,6 +150,8 @@ class TDialogCloser {
   std::vector<std::wstring> buttons;
   bool icon = false;
   bool scrolls = false;  // the text is in a view with more lines than it shows
+  bool reachesTheEnd = false;
+  std::wstring copied;  // what the view gave the clipboard
   HWND owner = nullptr;
   bool formEnabled = true;
   RECT textBounds{};
@@ -178,12 +182,25 @@ class TDialogCloser {
           const std::wstring windowClass = name;
           const std::wstring text = TextOf(child);
           if (_wcsicmp(name, L"Button") == 0) closer.buttons.push_back(text);
-          if (_wcsicmp(name, L"Edit") == 0) {
+          if (windowClass == TextViewClass) {
             closer.text = text;
             GetWindowRect(child, &closer.textBounds);
             SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
             GetScrollInfo(child, SB_VERT, &bar);
             closer.scrolls = bar.nMax >= static_cast<int>(bar.nPage);
+            // The End key brings the last line into the view.
+            SendMessageW(child, WM_KEYDOWN, VK_END, 0);
+            SCROLLINFO end{sizeof end, SIF_ALL, 0, 0, 0, 0, 0};
+            GetScrollInfo(child, SB_VERT, &end);
+            closer.reachesTheEnd = end.nPos + static_cast<int>(end.nPage) > end.nMax;
+            SendMessageW(child, WM_COPY, 0, 0);
+            if (OpenClipboard(nullptr)) {
+              if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                closer.copied = static_cast<const wchar_t*>(GlobalLock(data));
+                GlobalUnlock(data);
+              }
+              CloseClipboard();
+            }
           }
           if (_wcsicmp(name, L"Static") == 0) {
             if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
@@ -568,8 +585,15 @@ TEST_F(FormTest, MendedFaults) {
     shown_.clear();
     const HWND edit = HandleNamed(fault.field);
     ASSERT_NE(edit, nullptr);
+    // Wine's single-line edit lays out its whole line again on every change, some 18 s a row
+    // at 10^5 characters, so the rows run here at 40,000: still past an edit's default limit of
+    // 32,767.
+    const auto shortened = [&](cases::TText text) {
+      if (text.count == fault.pasted.count) text.count = std::min(text.count, 40000);
+      return text;
+    };
     const std::wstring before = TextOf(edit);
-    const std::wstring pasted = Widen(cases::Expanded(fault.pasted));
+    const std::wstring pasted = Widen(cases::Expanded(shortened(fault.pasted)));
     ASSERT_TRUE(SetClipboardText(pasted));
     FocusOn(dynamic_cast<TWinControl*>(TControl::FromHandle(edit)));
     SendMessageW(edit, EM_SETSEL, 0, -1);
@@ -581,7 +605,7 @@ TEST_F(FormTest, MendedFaults) {
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].kind, fault.kind);
     EXPECT_EQ(shown_[0].caption, Widen(fault.caption));
-    EXPECT_TRUE(shown_[0].text == Widen(cases::Expanded(fault.text)));
+    EXPECT_TRUE(shown_[0].text == Widen(cases::Expanded(shortened(fault.text))));
     SetWindowTextW(edit, before.c_str());
   }
 }
@@ -848,6 +872,8 @@ TEST_F(FormTest, RealDialogs) {
       EXPECT_GT(closer.textBounds.bottom - closer.textBounds.top, 60) << "several lines";
     }
     if (c.scrolls) {
+      EXPECT_TRUE(closer.reachesTheEnd);
+      EXPECT_TRUE(closer.copied == closer.text) << "the whole text is copied";
       EXPECT_LE(closer.textBounds.bottom - closer.textBounds.top,
                 GetSystemMetrics(SM_CYSCREEN) * 2 / 3)
           << "the box stays on the screen";
