@@ -201,8 +201,10 @@ std::string CompletionStep(const TCompletionStep& step) {
       .Add("key", Quoted(keys[static_cast<int>(step.key)]))
       .Add("typed", step.key == TKey::Type ? Quoted(std::string(1, step.typed)) : "null")
       .Add("text", Quoted(step.text))
-      .Add("selection", "[" + std::to_string(step.selection.first) + ", " +
-                            std::to_string(step.selection.second) + "]")
+      .Add("selection", TList('[', ']')
+                            .Add(std::to_string(step.selection.first))
+                            .Add(std::to_string(step.selection.second))
+                            .Done())
       .Add("row", std::to_string(step.row))
       .Add("cuR", Quoted(step.cuR))
       .Done();
