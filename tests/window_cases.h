@@ -225,10 +225,10 @@ inline std::string Expanded(const TText& text) {
   return out;
 }
 
-// Where the window departs from the letter of its description to mend a fault, as each driver
-// can check it: from the first worked example filled in, the text is pasted over one field's
-// and the button pressed. (The other mended fault both run is the worked example whose
-// aluminium has no data: "无数据", not a drop of 0.00% in green.)
+// Faults the window mends rather than keeps, as every driver can check them: from the first
+// worked example filled in, the text is pasted over one field's and the button pressed. (The
+// other mended fault every driver runs is the worked example whose aluminium has no data: it
+// reads "无数据", not a drop of 0.00% in green.)
 struct TMendedFault {
   std::string_view name;
   std::string_view field;
