@@ -9,6 +9,7 @@
 
 #include <QApplication>
 
+#include "bench/error_box_texts.h"
 #include "platform/dialogs.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/dialogs.h"
@@ -17,17 +18,9 @@ namespace {
 
 using vd::platform::TDialogKind;
 
-std::string FieldText(int kind, int length) {
-  static const char* const pieces[] = {"7", "\u05D0\u0663", "数"};
-  std::string repeated;
-  const std::string piece = pieces[kind];
-  const int count = kind == 1 ? length / 2 : length;
-  for (int i = 0; i < count; ++i) repeated += piece;
-  return "'" + repeated + "' is not a valid floating point value.";
-}
 
 void ErrorBox(benchmark::State& state) {
-  const std::string message = FieldText(static_cast<int>(state.range(0)),
+  const std::string message = vd::bench::ErrorBoxMessage(static_cast<int>(state.range(0)),
                                         static_cast<int>(state.range(1)));
   for (auto _ : state) {
     vd::platform::TMessageDialog dialog(
@@ -36,7 +29,7 @@ void ErrorBox(benchmark::State& state) {
     dialog.adjustSize();
     benchmark::DoNotOptimize(dialog.size());
   }
-  state.SetLabel(state.range(0) == 0 ? "digits" : state.range(0) == 1 ? "right-to-left" : "Chinese");
+  state.SetLabel(vd::bench::ErrorBoxTextKinds[state.range(0)]);
 }
 BENCHMARK(ErrorBox)
     ->ArgsProduct({{0, 1, 2}, {10000, 100000, 1000000}})
@@ -47,7 +40,7 @@ BENCHMARK(ErrorBox)
 void Lines(benchmark::State& state) {
   const QString message = vd::platform::ToQString(vd::platform::ShownText(
       TDialogKind::Error,
-      FieldText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))));
+      vd::bench::ErrorBoxMessage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))));
   const QFont font = QApplication::font();
   for (auto _ : state) benchmark::DoNotOptimize(vd::platform::WrapLines(message, font, 640));
 }

@@ -9,6 +9,7 @@
 #include "platform/scaling.h"
 #include "platform/win32/application.h"
 #include "platform/win32/text.h"
+#include "platform/win32/text_view.h"
 #include "platform/wrap.h"
 
 namespace vd::platform {
@@ -56,16 +57,6 @@ std::wstring Wrapped(const std::wstring& text, HFONT font, int* lineCount) {
   }
   *lineCount = static_cast<int>(lines.size());
   return joined;
-}
-
-int LineHeight(HFONT font) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return metrics.tmHeight;
 }
 
 // The top-level windows of this thread that are enabled and shown, apart from one.
@@ -144,12 +135,7 @@ void Lay(HWND dialog, const TDialogContent& content) {
   }
   const RECT textBounds{textLeft, marginY, textLeft + text.right, marginY + text.bottom};
   if (content.scrolls) {
-    // Its lines are already broken, so the view lays out nothing of its own.
-    HWND view = CreateChild(dialog, L"EDIT", L"",
-                            ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_VSCROLL | WS_BORDER,
-                            MessageId, textBounds, content.font);
-    SendMessageW(view, EM_SETLIMITTEXT, 0, 0);
-    SetWindowTextW(view, content.text.c_str());
+    CreateTextView(dialog, MessageId, textBounds, content.font, content.text);
   } else {
     CreateChild(dialog, L"STATIC", content.text.c_str(), SS_LEFT | SS_NOPREFIX, MessageId,
                 textBounds, content.font);

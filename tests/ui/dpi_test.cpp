@@ -6,8 +6,8 @@
 #include <QScrollBar>
 
 #include "platform/qt/fonts.h"
+#include "tests/window_cases.h"
 #include "ui/zidazar.h"
-#include "ui/zidazar_layout.h"
 #include "ui_test_support.h"
 
 using namespace vd::platform;
@@ -35,7 +35,10 @@ class DpiTest : public vd::testing::FormFixture {
     m_ = QFontMetrics(MakeFont("MS Sans Serif", qRound(-11 * dpi_ / 96.0))).height();
   }
 
-  void theWindowItselfIsNotScaled() { QCOMPARE(Native(*form_).frameGeometry(), QRect(192, 114, 645, 449)); }
+  void theWindowItselfIsNotScaled() {
+    const TBounds& outer = vd::window_cases::Form1Bounds;
+    QCOMPARE(Native(*form_).frameGeometry(), QRect(outer.left, outer.top, outer.width, outer.height));
+  }
 
   void spotChecks_data() {
     QTest::addColumn<int>("m");
@@ -62,24 +65,22 @@ class DpiTest : public vd::testing::FormFixture {
   }
 
   void everyControlStandsWhereOneMPlacesIt() {
-    for (const TLayoutEntry& entry : Form1Layout()) {
-      const TBounds& b = entry.props.bounds;
-      auto* control = Native(*form_).Client()->findChild<QWidget*>(
-          QString::fromUtf8(entry.props.name.data(), qsizetype(entry.props.name.size())));
-      QVERIFY(control != nullptr);
+    for (const vd::window_cases::TLayoutRow& row : vd::window_cases::Layout) {
+      const TBounds& b = row.bounds;
+      const QString name = QString::fromUtf8(row.name.data(), qsizetype(row.name.size()));
+      auto* control = Native(*form_).Client()->findChild<QWidget*>(name);
+      QVERIFY2(control != nullptr, qPrintable(name));
       const QRect at = control->geometry();
       QCOMPARE(at.topLeft(), QPoint(Scaled(b.left, m_), Scaled(b.top, m_)));
-      const bool followsFont = std::holds_alternative<TEdit * TForm1::*>(entry.field) ||
-                               std::holds_alternative<TComboBox * TForm1::*>(entry.field);
-      if (std::holds_alternative<TButton * TForm1::*>(entry.field)) {
+      using enum vd::window_cases::TControlKind;
+      if (row.kind == Button) {
         QCOMPARE(at.width(), Scaled(b.left + b.width, m_) - Scaled(b.left, m_));
         QCOMPARE(at.height(), Scaled(b.top + b.height, m_) - Scaled(b.top, m_));
       }
-      if (followsFont) {
+      if (row.kind == Edit || row.kind == ComboBox) {
         // Taller or shorter than the stored 24 or 22 as the font is, with room for the text.
         const int text = QFontMetrics(control->font()).height();
-        QVERIFY2(at.height() > text && at.height() <= text + 10,
-                 qPrintable(entry.props.name.data()));
+        QVERIFY2(at.height() > text && at.height() <= text + 10, qPrintable(name));
         QCOMPARE(at.height() < b.height, m_ < 13);
         QCOMPARE(at.width(), Scaled(b.left + b.width, m_) - Scaled(b.left, m_));
       }

@@ -1,7 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <type_traits>
-#include <variant>
-
 #include <QAccessible>
 #include <QClipboard>
 #include <QFontInfo>
@@ -13,7 +10,6 @@
 #include "platform/qt/fonts.h"
 #include "tests/window_cases.h"
 #include "ui/zidazar.h"
-#include "ui/zidazar_layout.h"
 #include "ui_test_support.h"
 
 using namespace vd::platform;
@@ -68,99 +64,93 @@ class FormTest : public vd::testing::FormFixture {
     form_->Edit7->SetText("1000");
   }
 
-  template <class Field>
-  QWidget* ControlOf(const Field& field) const {
-    return std::visit(
-        [&](auto member) -> QWidget* {
-          if constexpr (std::is_same_v<decltype(member), std::monostate>) {
-            return nullptr;
-          } else {
-            return Native(form_.get()->*member);
-          }
-        },
-        field);
-  }
-
  private slots:
-  // Every control of the layout table stands as its row says.
-  void layoutTable() {
-    QCOMPARE(Form1Layout().size(), std::size_t{38});
-    for (const TLayoutEntry& entry : Form1Layout()) {
-      const TControlProps& props = entry.props;
-      const QString name = QString::fromStdString(std::string(props.name));
-      QWidget* control = ControlOf(entry.field);
-      QVERIFY2(control != nullptr, qPrintable(name));
-      QCOMPARE(control->objectName(), name);
-      QCOMPARE(control->parentWidget(), Native(*form_).Client());
-      QCOMPARE(control->font().family(), SubstituteFamily(props.font.name));
-      QCOMPARE(QFontInfo(control->font()).family(), SubstituteFamily(props.font.name));
-      QCOMPARE(control->font().pixelSize(), -props.font.height);
-      const QString text = QString::fromStdString(std::string(props.text));
-      const TBounds& b = props.bounds;
-      if (auto* label = qobject_cast<TQtLabel*>(control)) {
+  // Every control stands as its row of the layout says, the rows' order being the order of
+  // creation and so of stacking.
+  void layoutRows_data() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < cases::Layout.size(); ++i) {
+      QTest::newRow(std::string(cases::Layout[i].name).c_str()) << int(i);
+    }
+  }
+  void layoutRows() {
+    QFETCH(int, row);
+    const cases::TLayoutRow& expected = cases::Layout[std::size_t(row)];
+    QWidgetList controls;
+    for (QObject* child : Native(*form_).Client()->children()) {
+      if (child->isWidgetType()) controls << static_cast<QWidget*>(child);
+    }
+    QCOMPARE(controls.size(), qsizetype(cases::Layout.size()));
+    QWidget* control = controls[row];
+    QCOMPARE(control->objectName(), FromUtf8(expected.name));
+    QCOMPARE(control->font().family(), SubstituteFamily(expected.face));
+    QCOMPARE(QFontInfo(control->font()).family(), SubstituteFamily(expected.face));
+    QCOMPARE(control->font().pixelSize(), -expected.fontHeight);
+    const QString text = FromUtf8(expected.text);
+    const TBounds& b = expected.bounds;
+    const QColor ink = ToQColor(expected.colour);
+    const QColor paper = ToQColor(expected.background.value_or(clWindow));
+    switch (expected.kind) {
+      case cases::TControlKind::Label: {
+        auto* label = qobject_cast<TQtLabel*>(control);
+        QVERIFY(label != nullptr);
         // A label keeps its left and top edges and takes the size of its text.
-        const QFontMetrics metrics(label->font());
         QCOMPARE(label->pos(), QPoint(b.left, b.top));
         QCOMPARE(label->text(), text);
-        QCOMPARE(label->width(), metrics.horizontalAdvance(text.isEmpty() ? " " : text));
-        QCOMPARE(label->palette().color(QPalette::WindowText), ToQColor(props.font.colour));
+        QCOMPARE(label->width(),
+                 QFontMetrics(label->font()).horizontalAdvance(text.isEmpty() ? " " : text));
+        QCOMPARE(label->palette().color(QPalette::WindowText), ink);
         QVERIFY(label->autoFillBackground());
-        QCOMPARE(label->buddy(), ControlOf(entry.focusControl));
-        continue;
+        QCOMPARE(Named(label->buddy()), FromUtf8(expected.captionOf));
+        return;
       }
-      QCOMPARE(control->geometry(), QRect(b.left, b.top, b.width, b.height));
-      const QColor background = ToQColor(props.background.value_or(clWindow));
-      if (auto* edit = qobject_cast<TQtEdit*>(control)) {
+      case cases::TControlKind::Edit: {
+        auto* edit = qobject_cast<TQtEdit*>(control);
+        QVERIFY(edit != nullptr);
         QCOMPARE(edit->text(), text);
-        QCOMPARE(edit->isReadOnly(), props.readOnly);
-        QCOMPARE(edit->palette().color(QPalette::Text), ToQColor(props.font.colour));
-        QCOMPARE(edit->palette().color(QPalette::Base), background);
-      } else if (auto* combo = qobject_cast<TQtComboBox*>(control)) {
+        QCOMPARE(edit->isReadOnly(), expected.readOnly);
+        QCOMPARE(edit->palette().color(QPalette::Text), ink);
+        QCOMPARE(edit->palette().color(QPalette::Base), paper);
+        break;
+      }
+      case cases::TControlKind::ComboBox: {
+        auto* combo = qobject_cast<TQtComboBox*>(control);
+        QVERIFY(combo != nullptr);
         QCOMPARE(combo->currentText(), text);
-        QCOMPARE(combo->lineEdit()->palette().color(QPalette::Text), ToQColor(props.font.colour));
-        QCOMPARE(combo->lineEdit()->palette().color(QPalette::Base), background);
-      } else {
+        QCOMPARE(combo->lineEdit()->palette().color(QPalette::Text), ink);
+        QCOMPARE(combo->lineEdit()->palette().color(QPalette::Base), paper);
+        break;
+      }
+      case cases::TControlKind::Button: {
         auto* button = qobject_cast<TQtButton*>(control);
-        QVERIFY2(button != nullptr, qPrintable(name));
+        QVERIFY(button != nullptr);
         QCOMPARE(button->text(), text);
-        QCOMPARE(button->palette().color(QPalette::ButtonText), ToQColor(props.font.colour));
+        QCOMPARE(button->palette().color(QPalette::ButtonText), ink);
+        break;
       }
     }
+    QCOMPARE(control->geometry(), QRect(b.left, b.top, b.width, b.height));
   }
 
-  // A few of the window's numbers written out, so that a wrong table is caught too.
-  void layoutSpotChecks() {
-    QCOMPARE(Native(form_->Label10)->pos(), QPoint(310, 336));
-    QCOMPARE(Native(form_->Label25)->pos(), QPoint(444, 336));
-    QCOMPARE(Native(form_->Label14)->pos(), QPoint(522, 46));
-    QCOMPARE(Native(form_->Label14)->text(), QStringLiteral("2"));
-    QCOMPARE(Native(form_->Label13)->text(), QStringLiteral("(mm )"));
-    QCOMPARE(Native(form_->Button1)->geometry(), QRect(520, 336, 100, 41));
-    QCOMPARE(Native(form_->Button1)->text(), QStringLiteral("计算压降"));
-    QCOMPARE(Native(form_->Button1)->font().family(), QStringLiteral("AR PL UKai CN"));
-    QCOMPARE(Native(form_->Edit1)->geometry(), QRect(152, 120, 58, 24));
-    QCOMPARE(Native(form_->ComboBox2)->geometry(), QRect(432, 48, 58, 22));
-    QVERIFY(Native(form_->Edit5)->isReadOnly());
-    QVERIFY(!Native(form_->Edit7)->isReadOnly());
-    QCOMPARE(form_->Label7->FontColor(), clMaroon);
-    QCOMPARE(form_->Label17->FontColor(), clPurple);
-    QCOMPARE(Native(form_->Label1)->buddy(), Native(form_->ComboBox1));
+  // The substitutes named, so that a wrong substitution table is caught too.
+  void chineseFacesAreTheirSubstitutes() {
+    QCOMPARE(QFontInfo(Native(form_->Button1)->font()).family(), QStringLiteral("AR PL UKai CN"));
+    QCOMPARE(QFontInfo(Native(form_->Label1)->font()).family(), QStringLiteral("AR PL UMing CN"));
   }
 
-  void creationOrderIsStackingOrder() {
-    QStringList names;
-    for (QObject* child : Native(*form_).Client()->children()) {
-      if (child->isWidgetType()) names << child->objectName();
-    }
-    QCOMPARE(names.size(), 38);
-    QCOMPARE(names.first(), QStringLiteral("Label1"));
-    QCOMPARE(names.indexOf("Label27"), 26);
-    QCOMPARE(names.last(), QStringLiteral("Edit8"));
+  // The raised "2" sits two pixels above the unit's top, in the blank between "mm" and ")".
+  void raisedTwoOfTheUnit() {
+    const QRect unit = Native(form_->Label13)->geometry();
+    const QRect two = Native(form_->Label14)->geometry();
+    QCOMPARE(unit.top() - two.top(), 2);
+    QVERIFY(two.left() > unit.left());
+    QVERIFY(two.right() < unit.right());
   }
 
   void initialState() {
-    QCOMPARE(Native(*form_).windowTitle(), QStringLiteral("穿管的铜、铝芯导线电压损失计算"));
-    QCOMPARE(Native(*form_).frameGeometry(), QRect(192, 114, 645, 449));
+    QCOMPARE(Native(*form_).windowTitle(), FromUtf8(cases::Form1Caption));
+    const TBounds& outer = cases::Form1Bounds;
+    QCOMPARE(Native(*form_).frameGeometry(), QRect(outer.left, outer.top, outer.width, outer.height));
     for (TQtComboBox* combo : {Native(form_->ComboBox1), Native(form_->ComboBox2)}) {
       QCOMPARE(combo->ItemIndex(), -1);
       QCOMPARE(combo->currentText(), QStringLiteral("请选择"));
@@ -301,22 +291,19 @@ class FormTest : public vd::testing::FormFixture {
              (QStringList{Local("3.49%"), Local("5.82%"), Local("0.58%"), Local("0.97%")}));
   }
 
-  void aLongFieldIsReadInFull_data() {
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("pasted");
-    QTest::addColumn<QString>("text");
-    const QString letters(100000, QLatin1Char('a'));
-    QTest::newRow("power factor of 100,000 letters")
-        << "Edit1" << letters << "'" + letters + "' is not a valid floating point value.";
-    QTest::newRow("line length of 100,000 digits")
-        << "Edit6" << QString(100000, QLatin1Char('1')) << "线路长度未知！";
+  void mendedFaults_data() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < cases::MendedFaults.size(); ++i) {
+      QTest::newRow(std::string(cases::MendedFaults[i].name).c_str()) << int(i);
+    }
   }
-  void aLongFieldIsReadInFull() {
-    QFETCH(QString, field);
-    QFETCH(QString, pasted);
-    QFETCH(QString, text);
+  void mendedFaults() {
+    QFETCH(int, row);
+    const cases::TMendedFault& fault = cases::MendedFaults[std::size_t(row)];
+    const QString pasted = FromUtf8(cases::Expanded(fault.pasted));
     FillWorkedExample();
-    auto* edit = Native(*form_).findChild<TQtEdit*>(field);
+    auto* edit = Native(*form_).findChild<TQtEdit*>(FromUtf8(fault.field));
+    QVERIFY(edit != nullptr);
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QGuiApplication::clipboard()->setText(pasted);
@@ -324,7 +311,9 @@ class FormTest : public vd::testing::FormFixture {
     QCOMPARE(edit->text().size(), pasted.size());
     QTest::mouseClick(Native(form_->Button1), Qt::LeftButton);
     QCOMPARE(shown_.size(), std::size_t{1});
-    QCOMPARE(shown_[0].text, text);
+    QCOMPARE(shown_[0].kind, fault.kind);
+    QCOMPARE(shown_[0].caption, FromUtf8(fault.caption));
+    QVERIFY(shown_[0].text == FromUtf8(cases::Expanded(fault.text)));
   }
 
   void workedExamplesThroughKeysAndMouse_data() {

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 window driven as a user drives it: real keyboard and mouse input through SendInput,
 // read back through the system (window texts, selections, rectangles, colours).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "input.h"
 #include "platform/win32/application.h"
 #include "platform/win32/text.h"
+#include "platform/win32/text_view.h"
 #include "tests/window_cases.h"
 #include "ui/zidazar.h"
 #include "ui/zidazar_layout.h"
@@ -61,6 +64,20 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
     if (std::chrono::steady_clock::now() > end) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
+}
+
+bool SetClipboardText(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory != nullptr) {
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return memory != nullptr;
 }
 
 // Shows a form and makes it the foreground window, asking again until the system agrees (a
@@ -133,6 +150,8 @@ class TDialogCloser {
   std::vector<std::wstring> buttons;
   bool icon = false;
   bool scrolls = false;  // the text is in a view with more lines than it shows
+  bool reachesTheEnd = false;
+  std::wstring copied;  // what the view gave the clipboard
   HWND owner = nullptr;
   bool formEnabled = true;
   RECT textBounds{};
@@ -163,12 +182,25 @@ class TDialogCloser {
           const std::wstring windowClass = name;
           const std::wstring text = TextOf(child);
           if (_wcsicmp(name, L"Button") == 0) closer.buttons.push_back(text);
-          if (_wcsicmp(name, L"Edit") == 0) {
+          if (windowClass == TextViewClass) {
             closer.text = text;
             GetWindowRect(child, &closer.textBounds);
             SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
             GetScrollInfo(child, SB_VERT, &bar);
             closer.scrolls = bar.nMax >= static_cast<int>(bar.nPage);
+            // The End key brings the last line into the view.
+            SendMessageW(child, WM_KEYDOWN, VK_END, 0);
+            SCROLLINFO end{sizeof end, SIF_ALL, 0, 0, 0, 0, 0};
+            GetScrollInfo(child, SB_VERT, &end);
+            closer.reachesTheEnd = end.nPos + static_cast<int>(end.nPage) > end.nMax;
+            SendMessageW(child, WM_COPY, 0, 0);
+            if (OpenClipboard(nullptr)) {
+              if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                closer.copied = static_cast<const wchar_t*>(GlobalLock(data));
+                GlobalUnlock(data);
+              }
+              CloseClipboard();
+            }
           }
           if (_wcsicmp(name, L"Static") == 0) {
             if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
@@ -286,6 +318,14 @@ class FormTest : public ::testing::Test {
     return std::visit([&](auto member) { return Native(form_.get()->*member)->Handle(); }, field);
   }
 
+  // The control of that name, found through the layout's names alone.
+  HWND HandleNamed(std::string_view name) const {
+    for (const TLayoutEntry& entry : Form1Layout()) {
+      if (entry.props.name == name) return HandleOf(entry.field);
+    }
+    return nullptr;
+  }
+
   std::vector<TShown> shown_;
   std::unique_ptr<IDialogs> previous_;
   std::unique_ptr<TForm1> form_;
@@ -294,11 +334,11 @@ class FormTest : public ::testing::Test {
 TEST_F(FormTest, WindowFrameOwnerAndIcon) {
   RECT outer{};
   GetWindowRect(Native(*form_).Handle(), &outer);
-  EXPECT_EQ(outer.left, 192);
-  EXPECT_EQ(outer.top, 114);
-  EXPECT_EQ(outer.right - outer.left, 645);
-  EXPECT_EQ(outer.bottom - outer.top, 449);
-  EXPECT_EQ(TextOf(Native(*form_).Handle()), L"穿管的铜、铝芯导线电压损失计算");
+  EXPECT_EQ(outer.left, cases::Form1Bounds.left);
+  EXPECT_EQ(outer.top, cases::Form1Bounds.top);
+  EXPECT_EQ(outer.right - outer.left, cases::Form1Bounds.width);
+  EXPECT_EQ(outer.bottom - outer.top, cases::Form1Bounds.height);
+  EXPECT_EQ(TextOf(Native(*form_).Handle()), Widen(cases::Form1Caption));
   const LONG style = GetWindowLongW(Native(*form_).Handle(), GWL_STYLE);
   EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
   EXPECT_EQ(GetWindowLongW(Native(*form_).Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
@@ -344,24 +384,24 @@ TEST_F(FormTest, IconIsTheXpmPicture) {
   DestroyIcon(icon);
 }
 
-// Every control of the layout table stands as its row says, in its font and colours.
-TEST_F(FormTest, LayoutTable) {
-  ASSERT_EQ(Form1Layout().size(), 38u);
-  for (const TLayoutEntry& entry : Form1Layout()) {
-    const TControlProps& props = entry.props;
-    SCOPED_TRACE(std::string(props.name));
-    const HWND control = HandleOf(entry.field);
+// Every control stands as its row of the layout says, in its font and colours.
+TEST_F(FormTest, LayoutRows) {
+  ASSERT_EQ(Form1Layout().size(), cases::Layout.size());
+  for (const cases::TLayoutRow& row : cases::Layout) {
+    SCOPED_TRACE(std::string(row.name));
+    const HWND control = HandleNamed(row.name);
+    ASSERT_NE(control, nullptr);
     ASSERT_EQ(GetParent(control), Native(*form_).Handle());
     const RECT bounds = ClientRectOf(control);
-    EXPECT_EQ(bounds.left, props.bounds.left);
-    EXPECT_EQ(bounds.top, props.bounds.top);
+    EXPECT_EQ(bounds.left, row.bounds.left);
+    EXPECT_EQ(bounds.top, row.bounds.top);
 
     const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     LOGFONTW logical{};
     ASSERT_NE(GetObjectW(font, sizeof logical, &logical), 0);
-    EXPECT_EQ(Narrow(logical.lfFaceName), props.font.name);
-    EXPECT_EQ(logical.lfHeight, props.font.height);
-    const bool chinese = props.font.name != "MS Sans Serif";
+    EXPECT_EQ(Narrow(logical.lfFaceName), row.face);
+    EXPECT_EQ(logical.lfHeight, row.fontHeight);
+    const bool chinese = row.face != "MS Sans Serif";
     EXPECT_EQ(logical.lfCharSet, chinese ? GB2312_CHARSET : DEFAULT_CHARSET);
     if (chinese) {
       HDC dc = GetDC(control);
@@ -371,54 +411,67 @@ TEST_F(FormTest, LayoutTable) {
       ReleaseDC(control, dc);
     }
 
-    const std::wstring text = Widen(props.text);
-    const TColor background = props.background.value_or(clWindow);
-    if (std::holds_alternative<TForm1::TLabel * TForm1::*>(entry.field)) {
-      HDC dc = GetDC(control);
-      HGDIOBJ old = SelectObject(dc, font);
-      SIZE size{};
-      const std::wstring shown = text.empty() ? L" " : text;
-      GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
-      TEXTMETRICW metrics{};
-      GetTextMetricsW(dc, &metrics);
-      SelectObject(dc, old);
-      ReleaseDC(control, dc);
-      EXPECT_EQ(bounds.right - bounds.left, size.cx) << "a label is as wide as its text";
-      EXPECT_EQ(bounds.bottom - bounds.top, metrics.tmHeight);
-      EXPECT_EQ(TextOf(control), text);
-      const auto [ink, paper] = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, control);
-      EXPECT_EQ(ink, Expected(props.font.colour));
-      EXPECT_EQ(paper, GetSysColor(COLOR_BTNFACE)) << "opaque in the button face";
-      continue;
+    const std::wstring text = Widen(row.text);
+    const TColor background = row.background.value_or(clWindow);
+    switch (row.kind) {
+      case cases::TControlKind::Label: {
+        ASSERT_NE(dynamic_cast<TWin32Label*>(TControl::FromHandle(control)), nullptr);
+        HDC dc = GetDC(control);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE size{};
+        const std::wstring shown = text.empty() ? L" " : text;
+        GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        EXPECT_EQ(bounds.right - bounds.left, size.cx) << "a label is as wide as its text";
+        EXPECT_EQ(bounds.bottom - bounds.top, metrics.tmHeight);
+        EXPECT_EQ(TextOf(control), text);
+        const auto [ink, paper] = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, control);
+        EXPECT_EQ(ink, Expected(row.colour));
+        EXPECT_EQ(paper, GetSysColor(COLOR_BTNFACE)) << "opaque in the button face";
+        // A screen reader names a field by the static text right before it.
+        if (!row.captionOf.empty()) {
+          EXPECT_EQ(GetWindow(control, GW_HWNDNEXT), HandleNamed(row.captionOf));
+        }
+        continue;
+      }
+      case cases::TControlKind::Edit: {
+        ASSERT_NE(dynamic_cast<TWin32Edit*>(TControl::FromHandle(control)), nullptr);
+        EXPECT_EQ(TextOf(control), text);
+        EXPECT_NE(GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << "sunken";
+        EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & ES_READONLY) != 0, row.readOnly);
+        EXPECT_GE(static_cast<DWORD>(SendMessageW(control, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
+        // A read-only edit asks for its colours as a static control does.
+        const auto [ink, paper] = PaintColours(
+            Native(*form_).Handle(), row.readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, control);
+        EXPECT_EQ(ink, Expected(row.colour));
+        EXPECT_EQ(paper, Expected(background));
+        EXPECT_EQ(bounds.bottom - bounds.top, row.bounds.height);
+        break;
+      }
+      case cases::TControlKind::ComboBox: {
+        auto* combo = dynamic_cast<TWin32ComboBox*>(TControl::FromHandle(control));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & 3, CBS_DROPDOWN);
+        EXPECT_EQ(TextOf(Native(combo)->EditHandle()), text);
+        EXPECT_EQ(SendMessageW(control, CB_GETCURSEL, 0, 0), CB_ERR);
+        EXPECT_EQ(SendMessageW(control, CB_GETMINVISIBLE, 0, 0), 8);
+        const auto [ink, paper] = PaintColours(control, WM_CTLCOLOREDIT, Native(combo)->EditHandle());
+        EXPECT_EQ(ink, Expected(row.colour));
+        EXPECT_EQ(paper, Expected(background));
+        break;
+      }
+      case cases::TControlKind::Button:
+        ASSERT_NE(dynamic_cast<TWin32Button*>(TControl::FromHandle(control)), nullptr);
+        EXPECT_EQ(bounds.bottom - bounds.top, row.bounds.height);
+        EXPECT_EQ(TextOf(control), text);
+        EXPECT_EQ(form_->Button1->Caption(), row.text);
+        EXPECT_EQ(SendMessageW(Native(*form_).Handle(), DM_GETDEFID, 0, 0) & 0xFFFF, 0) << "never default";
+        break;
     }
-    EXPECT_EQ(bounds.right - bounds.left, props.bounds.width);
-    if (std::holds_alternative<TForm1::TEdit * TForm1::*>(entry.field)) {
-      EXPECT_EQ(bounds.bottom - bounds.top, props.bounds.height);
-      EXPECT_EQ(TextOf(control), text);
-      EXPECT_NE(GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0) << "sunken";
-      EXPECT_EQ((GetWindowLongW(control, GWL_STYLE) & ES_READONLY) != 0, props.readOnly);
-      EXPECT_GE(static_cast<DWORD>(SendMessageW(control, EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu);
-      // A read-only edit asks for its colours as a static control does.
-      const auto [ink, paper] = PaintColours(
-          Native(*form_).Handle(), props.readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, control);
-      EXPECT_EQ(ink, Expected(props.font.colour));
-      EXPECT_EQ(paper, Expected(background));
-    } else if (std::holds_alternative<TForm1::TComboBox * TForm1::*>(entry.field)) {
-      auto* combo = dynamic_cast<TWin32ComboBox*>(TControl::FromHandle(control));
-      ASSERT_NE(combo, nullptr);
-      EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & 3, CBS_DROPDOWN);
-      EXPECT_EQ(TextOf(Native(combo)->EditHandle()), text);
-      EXPECT_EQ(SendMessageW(control, CB_GETCURSEL, 0, 0), CB_ERR);
-      EXPECT_EQ(SendMessageW(control, CB_GETMINVISIBLE, 0, 0), 8);
-      const auto [ink, paper] = PaintColours(control, WM_CTLCOLOREDIT, Native(combo)->EditHandle());
-      EXPECT_EQ(ink, Expected(props.font.colour));
-      EXPECT_EQ(paper, Expected(background));
-    } else {
-      EXPECT_EQ(bounds.bottom - bounds.top, props.bounds.height);
-      EXPECT_EQ(TextOf(control), text);
-      EXPECT_EQ(form_->Button1->Caption(), props.text);
-      EXPECT_EQ(SendMessageW(Native(*form_).Handle(), DM_GETDEFID, 0, 0) & 0xFFFF, 0) << "never default";
-    }
+    EXPECT_EQ(bounds.right - bounds.left, row.bounds.width);
   }
 }
 
@@ -518,6 +571,42 @@ TEST_F(FormTest, CalculateStopsAndMessages) {
     Calculate();
     EXPECT_EQ(shown_.size(), 1u);
     EXPECT_EQ(Results(), (std::vector<std::wstring>{L"3.49%", L"5.82%", L"0.58%", L"0.97%"}));
+  }
+}
+
+// The mended faults, pasted as a user pastes: Ctrl+V from the clipboard into the whole field.
+TEST_F(FormTest, MendedFaults) {
+  Choose(form_->ComboBox1, 0);
+  Choose(form_->ComboBox2, 1);
+  form_->Edit6->SetText("100");
+  form_->Edit7->SetText("1000");
+  for (const cases::TMendedFault& fault : cases::MendedFaults) {
+    SCOPED_TRACE(std::string(fault.name));
+    shown_.clear();
+    const HWND edit = HandleNamed(fault.field);
+    ASSERT_NE(edit, nullptr);
+    // Wine's single-line edit lays out its whole line again on every change, some 18 s a row
+    // at 10^5 characters, so the rows run here at 40,000: still past an edit's default limit of
+    // 32,767.
+    const auto shortened = [&](cases::TText text) {
+      if (text.count == fault.pasted.count) text.count = std::min(text.count, 40000);
+      return text;
+    };
+    const std::wstring before = TextOf(edit);
+    const std::wstring pasted = Widen(cases::Expanded(shortened(fault.pasted)));
+    ASSERT_TRUE(SetClipboardText(pasted));
+    FocusOn(dynamic_cast<TWinControl*>(TControl::FromHandle(edit)));
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    Press('V', false, VK_CONTROL);
+    ASSERT_TRUE(WaitUntil([&] { return GetWindowTextLengthW(edit) == int(pasted.size()); }, 30000))
+        << "the field holds " << GetWindowTextLengthW(edit) << " characters";
+    EXPECT_TRUE(TextOf(edit) == pasted);
+    Calculate();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].kind, fault.kind);
+    EXPECT_EQ(shown_[0].caption, Widen(fault.caption));
+    EXPECT_TRUE(shown_[0].text == Widen(cases::Expanded(shortened(fault.text))));
+    SetWindowTextW(edit, before.c_str());
   }
 }
 
@@ -783,6 +872,8 @@ TEST_F(FormTest, RealDialogs) {
       EXPECT_GT(closer.textBounds.bottom - closer.textBounds.top, 60) << "several lines";
     }
     if (c.scrolls) {
+      EXPECT_TRUE(closer.reachesTheEnd);
+      EXPECT_TRUE(closer.copied == closer.text) << "the whole text is copied";
       EXPECT_LE(closer.textBounds.bottom - closer.textBounds.top,
                 GetSystemMetrics(SM_CYSCREEN) * 2 / 3)
           << "the box stays on the screen";
@@ -924,14 +1015,14 @@ TEST_F(FormTest, LayoutScalesWithTheScreenResolution) {
   GetWindowRect(Native(*form_).Handle(), &outer);
   EXPECT_EQ(outer.right - outer.left, 645);
   EXPECT_EQ(outer.bottom - outer.top, 449);
-  for (const TLayoutEntry& entry : Form1Layout()) {
-    SCOPED_TRACE(std::string(entry.props.name));
-    const HWND control = HandleOf(entry.field);
+  for (const cases::TLayoutRow& row : cases::Layout) {
+    SCOPED_TRACE(std::string(row.name));
+    const HWND control = HandleNamed(row.name);
     const RECT bounds = ClientRectOf(control);
-    EXPECT_EQ(bounds.left, scaled(entry.props.bounds.left));
-    EXPECT_EQ(bounds.top, scaled(entry.props.bounds.top));
-    if (std::holds_alternative<TForm1::TButton * TForm1::*>(entry.field)) {
-      const TBounds& b = entry.props.bounds;
+    const TBounds& b = row.bounds;
+    EXPECT_EQ(bounds.left, scaled(b.left));
+    EXPECT_EQ(bounds.top, scaled(b.top));
+    if (row.kind == cases::TControlKind::Button) {
       EXPECT_EQ(bounds.right, scaled(b.left + b.width));
       EXPECT_EQ(bounds.bottom, scaled(b.top + b.height));
     }
@@ -939,9 +1030,8 @@ TEST_F(FormTest, LayoutScalesWithTheScreenResolution) {
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof logical,
                &logical);
     // The size in whole points at the screen's resolution is scaled, then turned into pixels.
-    const int points = ::MulDiv(-entry.props.font.height, 72, dpi);
-    EXPECT_EQ(logical.lfHeight,
-              m == 13 ? entry.props.font.height : -::MulDiv(scaled(points), dpi, 72));
+    const int points = ::MulDiv(-row.fontHeight, 72, dpi);
+    EXPECT_EQ(logical.lfHeight, m == 13 ? row.fontHeight : -::MulDiv(scaled(points), dpi, 72));
   }
 }
 
