@@ -39,12 +39,12 @@ describe("on a phone", () => {
       if (previous) assert.ok(box[id].top >= box[previous].bottom, `${id} below ${previous}`);
       previous = id;
     }
-    for (const control of cases.layout.filter((c) => c.caption)) {
+    for (const control of cases.layout.filter((c) => c.captionOf)) {
       const caption = box[control.name];
-      const named = box[control.caption];
+      const named = box[control.captionOf];
       const middle = (caption.top + caption.bottom) / 2;
-      assert.ok(middle > named.top && middle < named.bottom, `${control.name} beside ${control.caption}`);
-      assert.ok(caption.right <= named.left, `${control.name} before ${control.caption}`);
+      assert.ok(middle > named.top && middle < named.bottom, `${control.name} beside ${control.captionOf}`);
+      assert.ok(caption.right <= named.left, `${control.name} before ${control.captionOf}`);
     }
     for (const id of ["Label10", "Label25", "Label18", "Label26"]) {
       assert.ok(box[id].top >= box.Button1.bottom, `${id} under the button`);

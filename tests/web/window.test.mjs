@@ -83,7 +83,7 @@ describe("layout at desktop width", () => {
       const tag = control.name;
       assert.equal(seen.left, control.bounds.left, `${tag}: left`);
       assert.equal(seen.top, control.bounds.top, `${tag}: top`);
-      if (control.kind !== "label") {
+      if (control.kind !== "Label") {
         assert.equal(seen.width, control.bounds.width, `${tag}: width`);
         assert.equal(seen.height, control.bounds.height, `${tag}: height`);
       }
@@ -91,8 +91,10 @@ describe("layout at desktop width", () => {
       assert.equal(seen.fontSize, `${-control.font.height}px`, `${tag}: font size`);
       assert.equal(seen.fontFamily.split(",")[0].replace(/"/g, ""), control.font.face, `${tag}: font`);
       assert.equal(seen.colour, await cssColour(page, control.font.colour), `${tag}: colour`);
-      if (control.background) {
-        assert.equal(seen.background, await cssColour(page, control.background), `${tag}: background`);
+      const background = control.background ??
+        (control.kind === "Edit" || control.kind === "ComboBox" ? "clWindow" : null);
+      if (background) {
+        assert.equal(seen.background, await cssColour(page, background), `${tag}: background`);
       }
       assert.equal(seen.readOnly, !!control.readOnly, `${tag}: read-only`);
     }
@@ -155,6 +157,20 @@ describe("the calculate command's stops, each followed by a clean calculation", 
       }
     }
   });
+});
+
+describe("mended faults", () => {
+  const whole = (long) => long.head + long.repeated.repeat(long.count) + long.tail;
+  for (const fault of cases.mendedFaults) {
+    it(fault.name, async () => {
+      const page = await fresh();
+      await calculateByMouse(page, cases.workedExamples[0]);
+      await typeInto(page, fault.field, whole(fault.pasted));
+      await page.click("#Button1");
+      assert.deepEqual(await dialog(page), { kind: fault.kind, caption: fault.caption,
+        text: whole(fault.text), focusedOk: true });
+    });
+  }
 });
 
 describe("keyboard", () => {
