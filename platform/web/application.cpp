@@ -57,6 +57,8 @@ class TWebApplication : public INativeApplication {
 
   int Run(TForm* mainForm) override {
     if (mainForm != nullptr) Native(*mainForm).Show();
+    // For the tests and the benchmark: from here a calculation can be made.
+    val::global("performance").call<void>("mark", std::string("vd-ready"));
     Document()["documentElement"]["dataset"].set("vdReady", std::string("true"));
     emscripten_exit_with_live_runtime();
     return 0;

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's figures in headless Chromium, beside a plain page with the same 38 elements and no
+// script: what a first visit transfers, gzip-compressed; the time until a calculation can be
+// made; and the time of one calculation. Medians of several fresh visits.
+//   node bench/web/page.mjs [visits]     (VD_SITE and VD_WINDOW_CASES as for tests/web)
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { cases } from "../../tests/web/cases.mjs";
+import { desktop, launch, serve } from "../../tests/web/site.mjs";
+
+const visits = Number(process.argv[2] ?? 9);
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function plainPage() {
+  const tags = { Label: "span", Edit: "input", ComboBox: "input", Button: "button" };
+  const elements = cases.layout.map(({ name, kind, bounds, text }) => {
+    const style = `position:absolute;left:${bounds.left}px;top:${bounds.top}px`;
+    const tag = tags[kind];
+    return tag === "input" ? `<input id="${name}" style="${style}" value="${text}">`
+      : `<${tag} id="${name}" style="${style}">${text}</${tag}>`;
+  });
+  return `<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><title>plain</title>` +
+    `</head><body><div style="position:relative">${elements.join("")}</div></body></html>`;
+}
+
+// The time from the start of navigation until the page can be used: its controls painted, and
+// for the program its window shown with the first field focused; and the bytes that came over
+// the wire for it.
+async function visit(browser, url, readySelector) {
+  const context = await browser.newContext({ ...desktop, serviceWorkers: "block" });
+  const page = await context.newPage();
+  let bytes = 0;
+  page.on("requestfinished", async (request) => {
+    const sizes = await request.sizes();
+    bytes += sizes.responseBodySize + sizes.responseHeadersSize;
+  });
+  await page.goto(url, { waitUntil: "load" });
+  await page.waitForSelector(readySelector, { state: "attached" });
+  const ready = await page.evaluate(() => new Promise((done) => {
+    const program = performance.getEntriesByName("vd-ready")[0]?.startTime ?? 0;
+    const painted = () => performance.getEntriesByName("first-contentful-paint")[0]?.startTime;
+    const poll = () => (painted() ? done(Math.max(program, painted())) : setTimeout(poll, 10));
+    poll();
+  }));
+  await page.waitForLoadState("networkidle");
+  return { page, context, ready, bytes };
+}
+
+const browser = await launch();
+const server = await serve();
+const plainDir = await mkdtemp(join(tmpdir(), "vd-plain-"));
+await writeFile(join(plainDir, "index.html"), plainPage());
+const plain = await serve(plainDir);
+try {
+  const site = { ready: [], bytes: 0 };
+  const bare = { ready: [], bytes: 0 };
+  let calculation = null;
+  for (let i = 0; i < visits; ++i) {
+    const program = await visit(browser, server.url, "html[data-vd-ready]");
+    site.ready.push(program.ready);
+    site.bytes = program.bytes;
+    if (i === 0) {
+      const example = cases.workedExamples[0];
+      const page = program.page;
+      await page.keyboard.type(example.typedLuminaire);
+      for (let k = 0; k < 3; ++k) await page.keyboard.press("Tab");
+      await page.keyboard.type(example.typedConductor);
+      await page.fill("#Edit6", example.length);
+      await page.fill("#Edit7", example.load);
+      // The browser's clock is coarse, so batches of clicks are timed, each click one whole
+      // calculate command with its four results written.
+      calculation = await page.evaluate(() => {
+        const button = document.getElementById("Button1");
+        const batches = [];
+        for (let batch = 0; batch < 20; ++batch) {
+          const start = performance.now();
+          for (let run = 0; run < 200; ++run) button.click();
+          batches.push((performance.now() - start) / 200);
+        }
+        batches.sort((a, b) => a - b);
+        return { median: batches[batches.length >> 1], worst: batches[batches.length - 1],
+          result: document.getElementById("Label10").textContent };
+      });
+    }
+    await program.context.close();
+    const other = await visit(browser, plain.url, "#Button1");
+    bare.ready.push(other.ready);
+    bare.bytes = other.bytes;
+    await other.context.close();
+  }
+  const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+  const ms = (value) => `${value.toFixed(1)} ms`;
+  console.log(`page figures, ${visits} fresh visits each (medians), Chromium headless`);
+  console.log(`  transfer, gzip:        program ${kb(site.bytes)}   plain page ${kb(bare.bytes)}`);
+  console.log(`  ready to calculate:    program ${ms(median(site.ready))}   plain page loaded ` +
+    `${ms(median(bare.ready))}   ratio ${(median(site.ready) / median(bare.ready)).toFixed(2)}`);
+  console.log(`  one calculation:       median ${(calculation.median * 1000).toFixed(0)} µs, ` +
+    `slowest batch ${(calculation.worst * 1000).toFixed(0)} µs (showing ${calculation.result})`);
+} finally {
+  await browser.close();
+  await server.close();
+  await plain.close();
+  await rm(plainDir, { recursive: true });
+}
