@@ -5,6 +5,7 @@
 // scrolls when taller than two thirds of the page.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/web/dom.h"
@@ -53,18 +54,20 @@ class TWebDialogs : public IDialogs {
     Document()["body"].call<void>("append", overlay);
     SetWindowsInert(true);
 
-    auto open = std::make_shared<bool>(true);
-    const auto close = [overlay, returnFocus, open] {
-      if (!*open) return;
-      *open = false;
+    // The box's two listeners, let go when it closes.
+    auto listeners = std::make_shared<std::vector<int>>();
+    const auto close = [overlay, returnFocus, listeners] {
+      if (listeners->empty()) return;
+      for (const int listener : *listeners) Forget(listener);
+      listeners->clear();
       overlay.call<void>("remove");
       if (Document().call<val>("querySelector", std::string(".vd-modal")).isNull()) {
         SetWindowsInert(false);
       }
       if (!returnFocus.isNull() && !returnFocus.isUndefined()) returnFocus.call<void>("focus");
     };
-    Listen(ok, "click", [close](val) { close(); });
-    Listen(overlay, "keydown", [close, ok](val event) {
+    listeners->push_back(Listen(ok, "click", [close](val) { close(); }));
+    listeners->push_back(Listen(overlay, "keydown", [close, ok](val event) {
       const std::string key = event["key"].as<std::string>();
       if (key == "Escape" || key == "Enter") {
         event.call<void>("preventDefault");
@@ -73,7 +76,7 @@ class TWebDialogs : public IDialogs {
         event.call<void>("preventDefault");  // the one button keeps the focus
         ok.call<void>("focus");
       }
-    });
+    }));
     ok.call<void>("focus");
   }
 

@@ -20,7 +20,9 @@ std::vector<std::function<void(val)>>& Listeners() {
 }
 
 void Dispatch(int id, val event) {
-  RunGuarded([&] { Listeners().at(static_cast<std::size_t>(id))(std::move(event)); });
+  // A copy: the listener may add others, or let itself go, while it runs.
+  const std::function<void(val)> listener = Listeners().at(static_cast<std::size_t>(id));
+  if (listener) RunGuarded([&] { listener(std::move(event)); });
 }
 
 // A JavaScript function that hands its event to Dispatch under the listener's number.
@@ -60,11 +62,16 @@ void SetStyle(const val& element, std::string_view property, std::string_view va
   element["style"].call<void>("setProperty", std::string(property), std::string(value));
 }
 
-void Listen(const val& target, std::string_view type, std::function<void(val)> listener) {
+int Listen(const val& target, std::string_view type, std::function<void(val)> listener) {
   if (val::module_property("vdListener").isUndefined()) vd_define_listener_factory();
   const int id = static_cast<int>(Listeners().size());
   Listeners().push_back(std::move(listener));
   target.call<void>("addEventListener", std::string(type), val::module_property("vdListener")(id));
+  return id;
+}
+
+void Forget(int listener) {
+  Listeners().at(static_cast<std::size_t>(listener)) = nullptr;
 }
 
 std::string CssColour(TColor colour) {

@@ -22,7 +22,9 @@ using emscripten::val;
 val Document();
 val CreateElement(std::string_view tag, std::string_view className);
 void SetStyle(const val& element, std::string_view property, std::string_view value);
-void Listen(const val& target, std::string_view type, std::function<void(val)> listener);
+// Returns the listener's number, by which Forget lets it go once its element is gone.
+int Listen(const val& target, std::string_view type, std::function<void(val)> listener);
+void Forget(int listener);
 
 // A colour as CSS: "#008000" for green; a system colour by the page's own scheme.
 std::string CssColour(TColor colour);

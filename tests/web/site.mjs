@@ -53,11 +53,15 @@ export async function serve(dir = siteDir) {
   };
 }
 
+// The browser in that language; its pages get it as their locale too, which is what
+// navigator.language and Intl read in a headless browser.
 export async function launch(lang = "zh-CN") {
-  return chromium.launch({
+  const browser = await chromium.launch({
     executablePath: process.env.VD_CHROMIUM ?? "/usr/bin/chromium",
     args: ["--headless=new", `--lang=${lang}`],
   });
+  browser.vdLang = lang;
+  return browser;
 }
 
 export const desktop = { viewport: { width: 800, height: 560 } };
@@ -66,7 +70,7 @@ export const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, is
 
 // A page of the site, its program started; every failure inside it fails the test.
 export async function open(browser, url, options = desktop) {
-  const context = await browser.newContext(options);
+  const context = await browser.newContext({ locale: browser.vdLang, ...options });
   const page = await context.newPage();
   page.errors = [];
   page.on("pageerror", (error) => page.errors.push(error.message));
