@@ -118,6 +118,26 @@ describe("worked examples", () => {
   }
 });
 
+describe("a result belongs to the inputs that stand in the fields", () => {
+  const example = cases.workedExamples[0];
+  const changes = [
+    ["another cross-section", (page) => chooseRow(page, "ComboBox2", example.conductor + 1)],
+    ["another luminaire", (page) => chooseRow(page, "ComboBox1", example.luminaire + 1)],
+    ["the power factor typed over", (page) => typeInto(page, "Edit1", local("0.9"))],
+    ["the length", (page) => typeInto(page, "Edit6", "101")],
+    ["the load", (page) => typeInto(page, "Edit7", "1001")],
+  ];
+  for (const [name, change] of changes) {
+    it(`${name} empties all four results`, async () => {
+      const page = await fresh();
+      await calculateByMouse(page, example);
+      await expectResults(page, example, "before");
+      await change(page);
+      assert.deepEqual((await state(page)).results, ["", "", "", ""]);
+    });
+  }
+});
+
 describe("the calculate command's stops, each followed by a clean calculation", () => {
   const clean = cases.workedExamples[0];
   it("shows each message and computes nothing, then calculates", async () => {
