@@ -184,7 +184,8 @@ inline constexpr std::array<std::pair<TArrow, std::string_view>, 4> ButtonArrows
 // Typing into the cross-section list, from all of its text selected: each step is one change
 // event, and leaves the list's text, its selection (start, end), its row and the copper
 // resistance it wrote.
-enum class TKey { Type, Backspace, CutSelection };
+// HomeBackspace: Home, then Backspace with the caret at the start, which deletes nothing.
+enum class TKey { Type, Backspace, CutSelection, HomeBackspace };
 struct TCompletionStep {
   std::string_view name;
   TKey key;
@@ -196,7 +197,7 @@ struct TCompletionStep {
 };
 
 // clang-format off
-inline constexpr std::array<TCompletionStep, 9> CrossSectionCompletion{{
+inline constexpr std::array<TCompletionStep, 12> CrossSectionCompletion{{
     {"type 1", TKey::Type, '1', "1.5", {1, 3}, 0, "13.7387"},
     {"type 2", TKey::Type, '2', "120", {2, 3}, 11, "0.1717"},
     {"Backspace deletes the tail", TKey::Backspace, 0, "12", {2, 2}, -1, "0.1717"},
@@ -206,6 +207,9 @@ inline constexpr std::array<TCompletionStep, 9> CrossSectionCompletion{{
     {"type 9", TKey::Type, '9', "95", {1, 2}, 10, "0.2169"},
     {"Ctrl+X cuts the tail", TKey::CutSelection, 0, "9", {1, 1}, -1, "0.2169"},
     {"type x: no item begins so", TKey::Type, 'x', "9x", {2, 2}, -1, "0.2169"},
+    {"Backspace deletes the x", TKey::Backspace, 0, "9", {1, 1}, -1, "0.2169"},
+    {"type 5: the whole item, nothing left to highlight", TKey::Type, '5', "95", {2, 2}, 10, "0.2169"},
+    {"Backspace at the start deletes nothing, yet no row is chosen", TKey::HomeBackspace, 0, "95", {0, 0}, -1, "0.2169"},
 }};
 // clang-format on
 

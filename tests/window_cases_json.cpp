@@ -195,7 +195,7 @@ std::string Arrow(const std::pair<TArrow, std::string_view>& arrow) {
 }
 
 std::string CompletionStep(const TCompletionStep& step) {
-  static const char* const keys[] = {"Type", "Backspace", "CutSelection"};
+  static const char* const keys[] = {"Type", "Backspace", "CutSelection", "HomeBackspace"};
   return TList('{', '}')
       .Add("name", Quoted(step.name))
       .Add("key", Quoted(keys[static_cast<int>(step.key)]))

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps every file of the site, so that the page works offline after its first visit. The
-// cache's name carries the version: a new version's files replace the old ones on activation.
-const cacheName = "voltage-drop-@VERSION@";
-const files = ["./", "index.html", "form.css", "voltage-drop.js", "voltage-drop.wasm",
-  "manifest.webmanifest", "icons/MAINICON.svg", "icons/icon-192.png", "icons/icon-512.png"];
+// cache's name carries the version and a digest of the files, so that any new build changes
+// this script and its files replace the old ones on activation.
+const cacheName = "voltage-drop-@CACHE_NAME@";
+const files = ["./", @FILES@];
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files))
+  // Past the browser's own cache, so that a new program never lands beside an old one.
+  const fresh = files.map((file) => new Request(file, { cache: "reload" }));
+  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(fresh))
     .then(() => self.skipWaiting()));
 });
 

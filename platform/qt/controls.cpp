@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
+#include "platform/accessible_name.h"
 #include "platform/completion.h"
 #include "platform/guard.h"
 
@@ -79,7 +80,7 @@ TQtLabel::TQtLabel(QWidget* parent) : QLabel(parent) {
 void TQtLabel::SetCaption(std::string_view caption) {
   setText(ToQString(caption));
   if (!accessiblePrefix_.isEmpty()) {
-    setAccessibleName(text().isEmpty() ? accessiblePrefix_ : accessiblePrefix_ + ' ' + text());
+    setAccessibleName(ToQString(AccessibleName(accessiblePrefix_.toStdString(), caption)));
   }
   AdjustBounds();
 }

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "platform/accessible_name.h"
 #include "platform/completion.h"
 #include "platform/guard.h"
 
@@ -58,7 +59,7 @@ void TWebLabel::SetAccessiblePrefix(std::string_view prefix) {
 void TWebLabel::Announce() {
   if (accessiblePrefix_.empty()) return;
   Element().call<void>("setAttribute", std::string("aria-label"),
-                       caption_.empty() ? accessiblePrefix_ : accessiblePrefix_ + " " + caption_);
+                       AccessibleName(accessiblePrefix_, caption_));
 }
 
 void TWebLabel::SetFocusControl(TWinControl* control) {
@@ -115,6 +116,7 @@ TWebComboBox::TWebComboBox()
   Element().call<void>("append", input_, button_, list_);
 
   Listen(input_, "input", [this](val event) { Input(event); });
+  Listen(input_, "compositionend", [this](val) { Complete(true); });
   Listen(input_, "keydown", [this](val event) { KeyDown(event); });
   Listen(input_, "blur", [this](val) { Drop(false); });
   Listen(button_, "mousedown", [this](val event) {
@@ -143,6 +145,10 @@ void TWebComboBox::SetText(std::string_view text) {
 
 void TWebComboBox::AddItem(std::string_view item) {
   const int index = static_cast<int>(items_.size());
+  if (index == 0) {
+    list_.set("id", Element()["id"].as<std::string>() + "-list");
+    input_.call<void>("setAttribute", std::string("aria-controls"), list_["id"]);
+  }
   items_.emplace_back(item);
   val option = CreateElement("div", "vd-combo-option");
   option.call<void>("setAttribute", std::string("role"), std::string("option"));
@@ -157,12 +163,21 @@ void TWebComboBox::SetColors(TColor font, TColor background) {
   SetStyle(input_, "background-color", CssColour(background));
 }
 
+// A composition's last input still counts as composing; its text is typed when it ends.
 void TWebComboBox::Input(const val& event) {
-  const std::string kind = event["inputType"].as<std::string>();
-  const bool typed = kind == "insertText" || kind == "insertCompositionText";
+  if (event["isComposing"].as<bool>()) {
+    Select(-1);
+    Fire();
+    return;
+  }
+  const std::string kind = StringOf(event["inputType"]);
+  Complete(kind == "insertText" || kind == "insertCompositionText");
+}
+
+void TWebComboBox::Complete(bool typed) {
   const std::string text = Text();
   int found = -1;
-  if (typed && !event["isComposing"].as<bool>()) {
+  if (typed) {
     const std::string lowered = LowerCase(text);
     found = CompletedItem(
         static_cast<int>(items_.size()), [this](int i) { return LowerCase(items_[i]); }, lowered,
@@ -178,7 +193,7 @@ void TWebComboBox::Input(const val& event) {
 }
 
 void TWebComboBox::KeyDown(const val& event) {
-  const std::string key = event["key"].as<std::string>();
+  const std::string key = StringOf(event["key"]);
   const bool dropped = Dropped();
   const int count = static_cast<int>(items_.size());
   if (key == "Backspace" && OnlyKey(event) && !event["shiftKey"].as<bool>() &&
@@ -232,26 +247,27 @@ bool TWebComboBox::Dropped() const {
   return !list_["hidden"].as<bool>();
 }
 
+// While the list is open a tap on it should not bring up the on-screen keyboard over it.
 void TWebComboBox::Drop(bool dropped) {
   if (dropped == Dropped()) return;
   list_.set("hidden", !dropped);
   input_.call<void>("setAttribute", std::string("aria-expanded"),
                     std::string(dropped ? "true" : "false"));
-  if (dropped) Highlight(itemIndex_);
+  input_.set("inputMode", std::string(dropped ? "none" : ""));
+  Highlight(dropped ? itemIndex_ : highlighted_);
 }
 
 void TWebComboBox::Highlight(int index) {
   const val options = list_["children"];
   if (highlighted_ >= 0) options[highlighted_]["classList"].call<void>("remove", std::string("vd-current"));
   highlighted_ = index;
-  if (index < 0) {
-    input_.call<void>("removeAttribute", std::string("aria-activedescendant"));
-    return;
-  }
+  // A screen reader is pointed only at an option it can see.
+  if (index < 0 || !Dropped()) input_.call<void>("removeAttribute", std::string("aria-activedescendant"));
+  if (index < 0) return;
   const val option = options[index];
   option["classList"].call<void>("add", std::string("vd-current"));
-  input_.call<void>("setAttribute", std::string("aria-activedescendant"), option["id"]);
   if (Dropped()) {
+    input_.call<void>("setAttribute", std::string("aria-activedescendant"), option["id"]);
     val options2 = val::object();
     options2.set("block", std::string("nearest"));
     option.call<void>("scrollIntoView", options2);

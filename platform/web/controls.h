@@ -77,6 +77,7 @@ class TWebComboBox : public TWebStop, public TComboBox {
 
  private:
   void Input(const val& event);
+  void Complete(bool typed);
   void KeyDown(const val& event);
   void Choose(int index);
   void Select(int index);

@@ -24,6 +24,8 @@ class TWebDialogs : public IDialogs {
   void Show(TDialogKind kind, std::string_view caption, std::string_view text) override {
     const val returnFocus = Document()["activeElement"];
     val overlay = CreateElement("div", "vd-modal");
+    // Focusable, so that a click on the text or beside the box keeps Enter and Esc working.
+    overlay.set("tabIndex", -1);
     val box = CreateElement("div", "vd-dialog");
     box.call<void>("setAttribute", std::string("role"),
                    std::string(kind == TDialogKind::Error ? "alertdialog" : "dialog"));
@@ -68,7 +70,7 @@ class TWebDialogs : public IDialogs {
     };
     listeners->push_back(Listen(ok, "click", [close](val) { close(); }));
     listeners->push_back(Listen(overlay, "keydown", [close, ok](val event) {
-      const std::string key = event["key"].as<std::string>();
+      const std::string key = StringOf(event["key"]);
       if (key == "Escape" || key == "Enter") {
         event.call<void>("preventDefault");
         close();

@@ -102,6 +102,10 @@ std::string CssFontFamily(std::string_view face) {
   return "\"" + std::string(face) + "\", sans-serif";
 }
 
+std::string StringOf(const val& value) {
+  return value.isString() ? value.as<std::string>() : std::string();
+}
+
 int Utf16Length(const std::string& text) {
   int units = 0;
   for (const unsigned char byte : text) {

@@ -31,6 +31,10 @@ std::string CssColour(TColor colour);
 // The layout's face first, then free faces of the same role: "宋体" -> "\"宋体\", SimSun, ...".
 std::string CssFontFamily(std::string_view face);
 
+// A property that should be a string, or "" when an event lacks it (a synthetic event has no
+// inputType, an autofill keydown no key).
+std::string StringOf(const val& value);
+
 // A JavaScript string's length in UTF-16 units, as selections count.
 int Utf16Length(const std::string& text);
 

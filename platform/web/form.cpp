@@ -113,7 +113,7 @@ void TWebForm::Show() {
 
 void TWebForm::KeyDown(const val& event) {
   if (TabOrder().Empty()) return;
-  const std::string key = event["key"].as<std::string>();
+  const std::string key = StringOf(event["key"]);
   const auto hasFocus = [](TWebStop* stop) { return stop->HasFocus(); };
   const bool modified = event["ctrlKey"].as<bool>() || event["altKey"].as<bool>() ||
                         event["metaKey"].as<bool>();

@@ -383,6 +383,10 @@ class FormTest : public vd::testing::FormFixture {
         case cases::TKey::Backspace:
           QTest::keyClick(combo, Qt::Key_Backspace);
           break;
+        case cases::TKey::HomeBackspace:
+          QTest::keyClick(combo, Qt::Key_Home);
+          QTest::keyClick(combo, Qt::Key_Backspace);
+          break;
         case cases::TKey::CutSelection:
           // As a keyboard sends it: the control character, not the letter.
           QTest::sendKeyEvent(QTest::Click, combo, Qt::Key_X, QString(QChar(0x18)),

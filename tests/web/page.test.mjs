@@ -2,9 +2,11 @@
 // The page beyond the window's cases: on a phone, offline after the first visit, and as a
 // screen reader hears it.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { cases } from "./cases.mjs";
-import { cssColour, desktop, launch, open, phone, serve, state } from "./site.mjs";
+import { cssColour, desktop, launch, open, phone, serve, siteDir, state } from "./site.mjs";
 
 const example = cases.workedExamples[0];
 
@@ -71,6 +73,16 @@ describe("on a phone", () => {
 });
 
 describe("offline", () => {
+  it("the cache is named by the version and the files, so that a new build replaces it", () => {
+    const version = /^version=(.*)$/m.exec(readFileSync(join(siteDir, "../web-package.env"), "utf8"))[1];
+    const worker = readFileSync(join(siteDir, "service-worker.js"), "utf8");
+    const name = /const cacheName = "([^"]*)"/.exec(worker)[1];
+    assert.match(name, new RegExp(`^voltage-drop-${version.replaceAll(".", "\\.")}-[0-9a-f]{12}$`));
+    for (const file of ["index.html", "voltage-drop.js", "voltage-drop.wasm", "form.css"]) {
+      assert.ok(worker.includes(`"${file}"`), `${file} is kept`);
+    }
+  });
+
   it("after the first visit the page still computes with no server", async () => {
     const own = await serve();
     const page = await open(browser, own.url, desktop);

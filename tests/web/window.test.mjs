@@ -100,9 +100,11 @@ describe("layout at desktop width", () => {
     }
     const client = await page.evaluate(() => {
       const window = document.querySelector(".vd-window").getBoundingClientRect();
-      return { width: window.width, height: window.height, scrollX: document.documentElement.scrollWidth };
+      return { width: window.width, height: window.height,
+        sideways: document.documentElement.scrollWidth > innerWidth };
     });
     assert.deepEqual([client.width, client.height], [cases.form.bounds.width, cases.form.bounds.height]);
+    assert.equal(client.sideways, false, "no sideways scrolling at desktop width");
     assert.deepEqual(page.errors, []);
   });
 });
@@ -238,6 +240,24 @@ describe("keyboard", () => {
   });
 });
 
+describe("completion through an input method", () => {
+  it("the committed text completes as typing does", async () => {
+    const page = await fresh();
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Input.imeSetComposition", { text: "gao", selectionStart: 3, selectionEnd: 3 });
+    await cdp.send("Input.insertText", { text: cases.workedExamples[0].typedLuminaire });
+    const seen = await page.evaluate(() => ({
+      text: document.querySelector("#ComboBox1 input").value,
+      row: [...document.querySelectorAll("#ComboBox1 [role=option]")]
+        .findIndex((o) => o.getAttribute("aria-selected") === "true"),
+      powerFactor: document.getElementById("Edit1").value,
+    }));
+    assert.equal(seen.row, cases.workedExamples[0].luminaire);
+    assert.ok(seen.text.startsWith(cases.workedExamples[0].typedLuminaire), seen.text);
+    assert.notEqual(seen.powerFactor, "");
+  });
+});
+
 describe("completion in the cross-section list", () => {
   it("each step leaves its text, selection, row and copper resistance", async () => {
     const page = await fresh();
@@ -246,7 +266,10 @@ describe("completion in the cross-section list", () => {
     for (const step of cases.crossSectionCompletion) {
       if (step.key === "Type") await page.keyboard.type(step.typed);
       else if (step.key === "Backspace") await page.keyboard.press("Backspace");
-      else await page.keyboard.press("Control+x");
+      else if (step.key === "HomeBackspace") {
+        await page.keyboard.press("Home");
+        await page.keyboard.press("Backspace");
+      } else await page.keyboard.press("Control+x");
       const seen = await page.evaluate(() => {
         const input = document.querySelector("#ComboBox2 input");
         const options = [...document.querySelectorAll("#ComboBox2 [role=option]")];

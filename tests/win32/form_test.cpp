@@ -653,6 +653,10 @@ TEST_F(FormTest, CompletionScenario) {
       case cases::TKey::Backspace:
         Press(VK_BACK);
         break;
+      case cases::TKey::HomeBackspace:
+        Press(VK_HOME);
+        Press(VK_BACK);
+        break;
       case cases::TKey::CutSelection:
         Press('X', false, VK_CONTROL);
         break;
