@@ -7,7 +7,7 @@ import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { cases } from "../../tests/web/cases.mjs";
-import { desktop, launch, serve } from "../../tests/web/site.mjs";
+import { desktop, enterExample, launch, serve } from "../../tests/web/site.mjs";
 
 const visits = Number(process.argv[2] ?? 9);
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -63,11 +63,7 @@ try {
     if (i === 0) {
       const example = cases.workedExamples[0];
       const page = program.page;
-      await page.keyboard.type(example.typedLuminaire);
-      for (let k = 0; k < 3; ++k) await page.keyboard.press("Tab");
-      await page.keyboard.type(example.typedConductor);
-      await page.fill("#Edit6", example.length);
-      await page.fill("#Edit7", example.load);
+      await enterExample(page, example);
       // The browser's clock is coarse, so batches of clicks are timed, each click one whole
       // calculate command with its four results written.
       calculation = await page.evaluate(() => {

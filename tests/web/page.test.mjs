@@ -6,7 +6,8 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { cases } from "./cases.mjs";
-import { cssColour, desktop, launch, open, phone, serve, siteDir, state } from "./site.mjs";
+import { cssColour, desktop, enterExample, launch, open, phone, serve, siteDir, state } from
+  "./site.mjs";
 
 const example = cases.workedExamples[0];
 
@@ -95,11 +96,7 @@ describe("offline", () => {
     await own.close();
     await page.reload();
     await page.waitForSelector("html[data-vd-ready]");
-    await page.keyboard.type(example.typedLuminaire);
-    for (let i = 0; i < 3; ++i) await page.keyboard.press("Tab");
-    await page.keyboard.type(example.typedConductor);
-    await page.fill("#Edit6", example.length);
-    await page.fill("#Edit7", example.load);
+    await enterExample(page, example);
     await page.click("#Button1");
     assert.deepEqual((await state(page)).results, example.results);
     await page.context().close();
@@ -118,11 +115,7 @@ describe("screen readers", () => {
     for (const [role, name] of names) {
       assert.equal(await page.getByRole(role, { name, exact: true }).count(), 1, name);
     }
-    await page.keyboard.type(example.typedLuminaire);
-    for (let i = 0; i < 3; ++i) await page.keyboard.press("Tab");
-    await page.keyboard.type(example.typedConductor);
-    await page.fill("#Edit6", example.length);
-    await page.fill("#Edit7", example.load);
+    await enterExample(page, example);
     await page.click("#Button1");
     const rows = ["单相线路电压降: 铜芯 =", "单相线路电压降: 铝芯 =", "三相四线电压降: 铜芯 =",
       "三相四线电压降: 铝芯 ="];

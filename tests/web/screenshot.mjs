@@ -4,7 +4,7 @@
 //   node tests/web/screenshot.mjs <folder>
 import { join } from "node:path";
 import { cases } from "./cases.mjs";
-import { desktop, launch, open, phone, serve } from "./site.mjs";
+import { desktop, enterExample, launch, open, phone, serve } from "./site.mjs";
 
 const folder = process.argv[2] ?? "docs";
 const example = cases.workedExamples[0];
@@ -13,11 +13,7 @@ const browser = await launch();
 try {
   for (const [name, options] of [["web-desktop", desktop], ["web-phone", phone]]) {
     const page = await open(browser, server.url, options);
-    await page.keyboard.type(example.typedLuminaire);
-    for (let i = 0; i < 3; ++i) await page.keyboard.press("Tab");
-    await page.keyboard.type(example.typedConductor);
-    await page.fill("#Edit6", example.length);
-    await page.fill("#Edit7", example.load);
+    await enterExample(page, example);
     await page.click("#Button1");
     await page.screenshot({ path: join(folder, `${name}.png`), fullPage: true });
     await page.context().close();

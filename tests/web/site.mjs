@@ -95,6 +95,16 @@ export async function chooseRow(page, combo, row) {
   await page.click(`#${combo} .vd-combo-option >> nth=${row}`);
 }
 
+// A worked example on a page just opened, the first list focused, as a user types it: both lists
+// completed from their typed text, then the length and the load; the button is left to the caller.
+export async function enterExample(page, example) {
+  await page.keyboard.type(example.typedLuminaire);
+  for (let i = 0; i < 3; ++i) await page.keyboard.press("Tab");
+  await page.keyboard.type(example.typedConductor);
+  await page.fill("#Edit6", example.length);
+  await page.fill("#Edit7", example.load);
+}
+
 export async function typeInto(page, name, text) {
   await page.fill(field(name), text);
 }
