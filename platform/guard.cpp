@@ -2,13 +2,13 @@
 #include "platform/guard.h"
 
 #include "platform/application.h"
-#include "platform/message_text.h"
+#include "text/message_text.h"
 
 namespace vd::platform {
 
 std::string ErrorBoxTextOf(const std::exception& failure) {
   const auto* own = dynamic_cast<const Exception*>(&failure);
-  return ErrorBoxText(own != nullptr ? own->Message() : std::string(failure.what()));
+  return text::ErrorBoxText(own != nullptr ? own->Message() : std::string(failure.what()));
 }
 
 void ReportCurrentFailure() {

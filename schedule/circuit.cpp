@@ -8,16 +8,14 @@
 #include "core/numbers.h"
 #include "core/read_fields.h"
 #include "core/tables.h"
-#include "platform/message_text.h"
+#include "text/message_text.h"
 #include "schedule/text.h"
+#include "text/messages.h"
 
 namespace vd::schedule {
 namespace {
 
-// The words of the window's information message when a list has no choice.
-constexpr std::string_view NoChoiceWords = "数据不足";
-constexpr std::string_view NoLengthMessage = "线路长度未知！";
-constexpr std::string_view NoLoadMessage = "计算负荷未知！";
+using text::NoChoiceWords;
 
 std::string_view Verdict(float percent) {
   return DropVerdict(percent) == TDropVerdict::TooHigh ? "high" : "ok";
@@ -123,13 +121,11 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
                                       .load = typed.load},
                                      decimalSymbol_);
     if (const auto* stop = std::get_if<TFieldStop>(&read)) {
-      return fail(TCircuitError::Window, std::string(*stop == TFieldStop::LengthNotWhole
-                                                         ? NoLengthMessage
-                                                         : NoLoadMessage));
+      return fail(TCircuitError::Window, std::string(text::StopMessage(*stop)));
     }
     in = std::get<TDropInput>(read);
   } catch (const Exception& failure) {
-    return fail(TCircuitError::Window, platform::ErrorBoxText(failure.Message()));
+    return fail(TCircuitError::Window, text::ErrorBoxText(failure.Message()));
   }
 
   try {
@@ -144,7 +140,7 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
       ++i;
     });
   } catch (const Exception& failure) {
-    fail(TCircuitError::Window, platform::ErrorBoxText(failure.Message()));
+    fail(TCircuitError::Window, text::ErrorBoxText(failure.Message()));
   }
   if (smallestSizes_) SmallestSizes(in, result);
 }

@@ -24,6 +24,7 @@
 
 #include "core/read_fields.h"
 #include "core/voltage_drop.h"
+#include "text/messages.h"
 
 namespace vd::schedule {
 
@@ -52,7 +53,7 @@ struct TCircuitResult {
   void Clear();
 };
 
-inline constexpr std::string_view NoDataText = "无数据";
+using text::NoDataText;
 inline constexpr std::string_view NoSizeText = "none";
 
 class TCircuitCalculator {

@@ -2,6 +2,7 @@
 #include "schedule/csv_reader.h"
 
 #include "schedule/text.h"
+#include "text/utf.h"
 
 namespace vd::schedule {
 namespace {
@@ -120,7 +121,7 @@ bool TCsvReader::Next(TCsvRecord& record) {
   record.fields.resize(count);
   if (record.problem == TCsvProblem::None) {
     for (const std::string& f : record.fields) {
-      if (!IsValidUtf8(f)) {
+      if (!text::IsValidUtf8(f)) {
         record.problem = TCsvProblem::InvalidUtf8;
         break;
       }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "schedule/program.h"
-#include "schedule/user_locale.h"
+#include "text/user_decimal_symbol.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
                                  .out = std::cout,
                                  .err = std::cerr,
                                  .errIsTerminal = errIsTerminal,
-                                 .localeDecimalSymbol = vd::schedule::UserDecimalSymbol()};
+                                 .localeDecimalSymbol = vd::text::UserDecimalSymbol()};
   const int status = vd::schedule::RunProgram(Arguments(argc, argv), console);
   std::cout.flush();
   return std::cout ? status : vd::schedule::ExitUnusable;

@@ -10,13 +10,14 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/decimal_symbol.h"
+#include "text/decimal_symbol.h"
 #include "schedule/circuit.h"
 #include "schedule/csv_reader.h"
 #include "schedule/csv_writer.h"
 #include "schedule/files.h"
 #include "schedule/schedule.h"
 #include "schedule/text.h"
+#include "text/utf.h"
 
 #ifndef VD_VERSION
 #define VD_VERSION "unknown"
@@ -157,8 +158,8 @@ TArguments Parse(const std::vector<std::string>& args) {
 
 // One character, and one that the window's rule would take from a locale.
 void CheckDecimalSymbol(const std::string& symbol) {
-  const std::optional<char32_t> code = SingleCharacter(symbol);
-  if (!code || platform::DecimalSymbolFrom(std::u32string(1, *code)) != symbol) {
+  const std::optional<char32_t> code = text::SingleCharacter(symbol);
+  if (!code || text::DecimalSymbolFrom(std::u32string(1, *code)) != symbol) {
     throw TBadOption("--decimal-symbol takes one character that can separate a fraction, not '" +
                      symbol + "'");
   }

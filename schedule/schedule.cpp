@@ -8,6 +8,7 @@
 #include "schedule/csv_reader.h"
 #include "schedule/csv_writer.h"
 #include "schedule/text.h"
+#include "text/utf.h"
 
 namespace vd::schedule {
 namespace {
@@ -117,7 +118,7 @@ TScheduleSummary RunSchedule(std::istream& in, std::ostream& out, std::ostream& 
   // Spreadsheets take a file as UTF-8 by its mark: the output keeps the input's.
   if (record.hadByteOrderMark) writer.Raw("\xEF\xBB\xBF");
   const bool repair = record.problem == TCsvProblem::InvalidUtf8;
-  for (const std::string& name : record.fields) writer.Field(repair ? RepairedUtf8(name) : name);
+  for (const std::string& name : record.fields) writer.Field(repair ? text::RepairedUtf8(name) : name);
   for (std::size_t j = 0; j < OutputColumns.size(); ++j) {
     if (!header.outputPresent[j]) writer.Field(OutputColumns[j]);
   }
@@ -158,7 +159,7 @@ TScheduleSummary RunSchedule(std::istream& in, std::ostream& out, std::ostream& 
       if (header.output[k]) {
         writer.Field(OutputValue(result, *header.output[k]));
       } else if (k < record.fields.size()) {
-        writer.Field(repairRow ? RepairedUtf8(record.fields[k]) : record.fields[k]);
+        writer.Field(repairRow ? text::RepairedUtf8(record.fields[k]) : record.fields[k]);
       } else {
         writer.Field({});
       }

@@ -11,17 +11,15 @@
 #include "core/tables.h"
 #include "platform/application.h"
 #include "platform/colours.h"
+#include "text/messages.h"
 #include "ui/zidazar_layout.h"
 
 using vd::platform::Application;
 
 namespace {
 
-constexpr std::string_view NoChoiceMessage = "  哈哈\r\r数据不足";
-constexpr std::string_view NoLengthMessage = "线路长度未知！";
-constexpr std::string_view NoLoadMessage = "计算负荷未知！";
-// An aluminium conductor of 1.5 mm² is not made: a green 0.00% there would read as "no drop".
-constexpr std::string_view NoDataText = "无数据";
+using vd::text::NoChoiceMessage;
+using vd::text::NoDataText;
 
 template <class... Visitors>
 struct Overloaded : Visitors... {
@@ -140,8 +138,7 @@ void TForm1::Button1Click() {
                                         .load = Edit7->Text()},
                                        point);
   if (const auto* stop = std::get_if<vd::TFieldStop>(&read)) {
-    return Application().ShowMessage(*stop == vd::TFieldStop::LengthNotWhole ? NoLengthMessage
-                                                                             : NoLoadMessage);
+    return Application().ShowMessage(vd::text::StopMessage(*stop));
   }
 
   vd::CalcVoltageDrops(std::get<vd::TDropInput>(read),

@@ -3,14 +3,14 @@
 
 #include <QString>
 
-#include "platform/decimal_symbol.h"
+#include "text/decimal_symbol.h"
 
 namespace vd::platform {
 
 std::string DecimalSymbolOf(const QLocale& locale) {
   const QList<uint> codes = locale.decimalPoint().toUcs4();
   const std::u32string point(codes.begin(), codes.end());
-  return DecimalSymbolFrom(point);
+  return text::DecimalSymbolFrom(point);
 }
 
 }  // namespace vd::platform

@@ -8,7 +8,7 @@
 #include <emscripten.h>
 
 #include "platform/application.h"
-#include "platform/decimal_symbol.h"
+#include "text/decimal_symbol.h"
 #include "platform/web/dom.h"
 #include "platform/web/form.h"
 
@@ -31,10 +31,10 @@ std::string BrowserDecimalSymbol() {
   const int count = parts["length"].as<int>();
   for (int i = 0; i < count; ++i) {
     if (parts[i]["type"].as<std::string>() == "decimal") {
-      return DecimalSymbolFrom(CodePoints(parts[i]["value"]));
+      return text::DecimalSymbolFrom(CodePoints(parts[i]["value"]));
     }
   }
-  return DecimalSymbolFrom(U"");
+  return text::DecimalSymbolFrom(U"");
 }
 
 class TWebApplication : public INativeApplication {

@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "platform/win32/decimal_symbol.h"
+#include "text/user_decimal_symbol.h"
 #include "platform/win32/text.h"
 
 namespace vd::platform {
@@ -181,7 +181,7 @@ LRESULT TWin32Application::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TWin32Application::ReadDecimalSymbol() {
-  application_.SetDecimalSymbol(ReadLocaleDecimalSymbol());
+  application_.SetDecimalSymbol(text::UserDecimalSymbol());
 }
 
 }  // namespace vd::platform

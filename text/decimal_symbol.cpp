@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/decimal_symbol.h"
+#include "text/decimal_symbol.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace vd::platform {
+#include "text/utf.h"
+
+namespace vd::text {
 namespace {
 
 // The zero of every run of ten decimal digits (Unicode category Nd).
@@ -41,26 +43,6 @@ bool CannotSeparate(char32_t code) {
          });
 }
 
-std::string Utf8(char32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string DecimalSymbolFrom(std::u32string_view localeDecimalPoint) {
@@ -68,7 +50,7 @@ std::string DecimalSymbolFrom(std::u32string_view localeDecimalPoint) {
       localeDecimalPoint.front() > 0x10FFFF) {
     return ".";
   }
-  return Utf8(localeDecimalPoint.front());
+  return EncodeUtf8(localeDecimalPoint.front());
 }
 
-}  // namespace vd::platform
+}  // namespace vd::text

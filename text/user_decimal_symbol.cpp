@@ -1,28 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "schedule/user_locale.h"
+#include "text/user_decimal_symbol.h"
 
-#ifdef _WIN32
-#include "platform/win32/decimal_symbol.h"
-#else
 #include <clocale>
 #include <cstring>
 #include <cwchar>
 #include <string>
 
-#include "platform/decimal_symbol.h"
-#endif
+#include "text/decimal_symbol.h"
 
-namespace vd::schedule {
+namespace vd::text {
 
-#ifdef _WIN32
-
-std::string UserDecimalSymbol() {
-  return platform::ReadLocaleDecimalSymbol();
-}
-
-#else
-
-// The program runs in the "C" locale otherwise, so that nothing else depends on the user's.
 std::string UserDecimalSymbol() {
   std::u32string point;
   if (std::setlocale(LC_ALL, "") != nullptr) {
@@ -36,9 +23,7 @@ std::string UserDecimalSymbol() {
     }
   }
   std::setlocale(LC_ALL, "C");
-  return platform::DecimalSymbolFrom(point);
+  return DecimalSymbolFrom(point);
 }
 
-#endif
-
-}  // namespace vd::schedule
+}  // namespace vd::text

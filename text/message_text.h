@@ -24,10 +24,10 @@
 #include <string>
 #include <string_view>
 
-namespace vd::platform {
+namespace vd::text {
 
 std::string ErrorBoxText(std::string_view message);
 std::string DialogText(std::string_view text);
 std::string IsolateQuoted(std::string_view message);
 
-}  // namespace vd::platform
+}  // namespace vd::text

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/message_text.h"
+#include "text/message_text.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace vd::platform {
+namespace vd::text {
 namespace {
 
 constexpr std::string_view FirstStrongIsolate = "\u2068";
@@ -110,4 +110,4 @@ std::string IsolateQuoted(std::string_view message) {
   return out;
 }
 
-}  // namespace vd::platform
+}  // namespace vd::text

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-namespace vd::platform {
+namespace vd::text {
 
 std::string DecimalSymbolFrom(std::u32string_view localeDecimalPoint);
 
-}  // namespace vd::platform
+}  // namespace vd::text
