@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/circuit.h"
 
+#include <cstdint>
 #include <variant>
 
 #include "core/failures.h"
@@ -8,37 +9,97 @@
 #include "core/numbers.h"
 #include "core/read_fields.h"
 #include "core/tables.h"
-#include "text/message_text.h"
 #include "schedule/text.h"
+#include "text/message_text.h"
 #include "text/messages.h"
 
 namespace vd::schedule {
 namespace {
 
-using text::NoChoiceWords;
+// The usual spelling of the window's 一般单项插座 (a single-phase socket).
+constexpr std::string_view SocketSpelling = "一般单相插座";
+constexpr int SocketRow = 4;
 
-std::string_view Verdict(float percent) {
-  return DropVerdict(percent) == TDropVerdict::TooHigh ? "high" : "ok";
-}
+constexpr std::array<std::string_view, 6> SizeUnits{"mm²", "mm2", "mm^2", "平方毫米", "平方",
+                                                    "㎟"};
 
 std::string_view OrTable(std::string_view override, const std::string& table) {
   return override.empty() ? std::string_view(table) : override;
 }
 
+bool EndsWithFolded(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    const char a = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
+    if (a != suffix[i]) return false;
+  }
+  return true;
+}
+
+std::string_view WithoutUnit(std::string_view cell) {
+  for (const std::string_view unit : SizeUnits) {
+    if (EndsWithFolded(cell, unit)) return TrimBlanks(cell.substr(0, cell.size() - unit.size()));
+  }
+  return cell;
+}
+
+struct TLongestRun {
+  enum TKind { Metres, None, NoData } kind;
+  std::int32_t metres;
+};
+
+TLongestRun LongestRun(const TDropInput& row, TDropCase which, float limit) {
+  TDropInput in = row;
+  const auto below = [&](std::int32_t length) {
+    in.L = length;
+    try {
+      const std::optional<float> percent = CalcDropCase(in, which);
+      return percent && *percent < limit;
+    } catch (const Exception&) {
+      return false;
+    }
+  };
+  in.L = 0;
+  try {
+    if (!CalcDropCase(in, which)) return {TLongestRun::NoData, 0};
+  } catch (const Exception&) {
+    return {TLongestRun::None, 0};
+  }
+  if (!below(0)) return {TLongestRun::None, 0};
+  std::int32_t low = 0;
+  std::int32_t high = INT32_MAX;
+  if (below(high)) return {TLongestRun::Metres, high};
+  while (high - low > 1) {
+    const std::int32_t middle = low + (high - low) / 2;
+    (below(middle) ? low : high) = middle;
+  }
+  return {TLongestRun::Metres, low};
+}
+
+bool IsCopper(TDropCase which) {
+  return which == TDropCase::CuSinglePhase || which == TDropCase::CuThreePhase;
+}
+
 }  // namespace
+
+float ReadLimit(std::string_view text, std::string_view decimalSymbol) {
+  return ReadSingle(text, decimalSymbol);
+}
 
 void TCircuitResult::Clear() {
   for (std::size_t i = 0; i < DropCases.size(); ++i) {
     shown[i].clear();
     verdict[i] = {};
     smallestSize[i].clear();
+    longestRun[i].clear();
   }
   errorKind = TCircuitError::None;
   error.clear();
 }
 
-TCircuitCalculator::TCircuitCalculator(std::string decimalSymbol, bool smallestSizes)
-    : decimalSymbol_(std::move(decimalSymbol)), smallestSizes_(smallestSizes) {
+TCircuitCalculator::TCircuitCalculator(std::string decimalSymbol, TCircuitOptions options)
+    : decimalSymbol_(std::move(decimalSymbol)), options_(options) {
   const auto text = [this](std::string_view table) {
     return WithDecimalSymbol(table, decimalSymbol_);
   };
@@ -47,7 +108,8 @@ TCircuitCalculator::TCircuitCalculator(std::string decimalSymbol, bool smallestS
   }
   for (const TConductorSize& row : ConductorSizes) {
     TSize size{text(row.size), text(row.cuR), text(row.cuX), text(row.alR), text(row.alX),
-               0, 0, 0, 0};
+               0, 0, 0, 0, 0};
+    size.value = ReadSingle(size.shown, decimalSymbol_);
     size.cuRValue = ReadSingle(size.cuR, decimalSymbol_);
     size.cuXValue = ReadSingle(size.cuX, decimalSymbol_);
     size.alRValue = ReadSingle(size.alR, decimalSymbol_);
@@ -73,11 +135,45 @@ TCircuitCalculator::TCircuitCalculator(std::string decimalSymbol, bool smallestS
   sizesInOrder_ = copperInOrder && aluminiumInOrder;
 }
 
-int TCircuitCalculator::FindSize(std::string_view name) const {
+int TCircuitCalculator::FindLuminaire(std::string_view cell) {
+  const std::string_view name = TrimBlanks(cell);
+  if (name == SocketSpelling) return SocketRow;
+  for (std::size_t i = 0; i < LuminaireTypes.size(); ++i) {
+    if (LuminaireTypes[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int TCircuitCalculator::FindSize(std::string_view cell) const {
+  const std::string_view name = TrimBlanks(cell);
   for (std::size_t i = 0; i < sizes_.size(); ++i) {
     if (name == ConductorSizes[i].size || name == sizes_[i].shown) return static_cast<int>(i);
   }
+  const std::string_view number = WithoutUnit(name);
+  float value;
+  try {
+    value = ReadSingle(number, decimalSymbol_);
+  } catch (const Exception&) {
+    return -1;
+  }
+  // "." stands for every decimal symbol here: a size is no field of the window.
+  for (std::size_t i = 0; i < sizes_.size(); ++i) {
+    if (sizes_[i].value == value) return static_cast<int>(i);
+  }
   return -1;
+}
+
+TDropInput TCircuitCalculator::TableInput(int luminaire, int size) const {
+  const TLuminaire& lamp = luminaires_[static_cast<std::size_t>(luminaire)];
+  const TSize& conductor = sizes_[static_cast<std::size_t>(size)];
+  return TDropInput{.c = ReadSingle(lamp.powerFactor, decimalSymbol_),
+                    .K = ReadSingle(lamp.lossCoefficient, decimalSymbol_),
+                    .cuR = conductor.cuRValue,
+                    .cuX = conductor.cuXValue,
+                    .alR = conductor.alRValue,
+                    .alX = conductor.alXValue,
+                    .L = 0,
+                    .P = 0};
 }
 
 void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result) const {
@@ -89,20 +185,27 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
 
   const std::string_view luminaireName = TrimBlanks(circuit.luminaire);
   const std::string_view sizeName = TrimBlanks(circuit.crossSection);
-  if (luminaireName.empty()) return fail(TCircuitError::Window, std::string(NoChoiceWords) + ": luminaire");
-  int luminaire = -1;
-  for (std::size_t i = 0; i < LuminaireTypes.size(); ++i) {
-    if (LuminaireTypes[i].name == luminaireName) luminaire = static_cast<int>(i);
+  if (luminaireName.empty()) {
+    return fail(TCircuitError::Window, std::string(text::NoChoiceWords) + ": 灯具类型");
   }
+  const int luminaire = FindLuminaire(luminaireName);
   if (luminaire < 0) {
-    return fail(TCircuitError::Input, "unknown luminaire '" + std::string(luminaireName) + "'");
+    return fail(TCircuitError::Input, "未知的灯具类型 '" + Quotable(luminaireName) + "'");
   }
   if (sizeName.empty()) {
-    return fail(TCircuitError::Window, std::string(NoChoiceWords) + ": cross_section");
+    return fail(TCircuitError::Window, std::string(text::NoChoiceWords) + ": 导线截面");
   }
   const int size = FindSize(sizeName);
   if (size < 0) {
-    return fail(TCircuitError::Input, "unknown cross_section '" + std::string(sizeName) + "'");
+    return fail(TCircuitError::Input, "未知的导线截面 '" + Quotable(sizeName) + "'");
+  }
+  float limit = options_.limit;
+  if (const std::string_view own = TrimBlanks(circuit.limit); !own.empty()) {
+    try {
+      limit = ReadLimit(own, decimalSymbol_);
+    } catch (const Exception&) {
+      return fail(TCircuitError::Input, "允许压降 '" + Quotable(own) + "' 不是数字");
+    }
   }
 
   const TLuminaire& lamp = luminaires_[static_cast<std::size_t>(luminaire)];
@@ -133,7 +236,7 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
     CalcVoltageDrops(in, [&](TDropCase, std::optional<float> percent) {
       if (percent) {
         result.shown[i] = FormatDropPercent(*percent, decimalSymbol_);
-        result.verdict[i] = Verdict(*percent);
+        result.verdict[i] = *percent >= limit ? "high" : "ok";
       } else {
         result.shown[i] = NoDataText;
       }
@@ -142,21 +245,8 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
   } catch (const Exception& failure) {
     fail(TCircuitError::Window, text::ErrorBoxText(failure.Message()));
   }
-  if (smallestSizes_) SmallestSizes(in, result);
-}
-
-bool TCircuitCalculator::Enough(const TDropInput& row, const TSize& size, TDropCase which) {
-  TDropInput in = row;
-  in.cuR = size.cuRValue;
-  in.cuX = size.cuXValue;
-  in.alR = size.alRValue;
-  in.alX = size.alXValue;
-  try {
-    const std::optional<float> percent = CalcDropCase(in, which);
-    return percent && DropVerdict(*percent) == TDropVerdict::Accepted;
-  } catch (const Exception&) {
-    return false;
-  }
+  if (options_.smallestSizes) SmallestSizes(in, limit, result);
+  if (options_.longestRuns) LongestRuns(in, limit, result);
 }
 
 // With 0 < c <= 1 and R and X falling from each size to the next, every step of the formula
@@ -164,13 +254,26 @@ bool TCircuitCalculator::Enough(const TDropInput& row, const TSize& size, TDropC
 // order), and an overflow can only strike the first sizes, whose magnitudes are the largest: the
 // sizes that are enough are the last ones, and a binary search finds the first of them. Else
 // each size is tried from the smallest up.
-void TCircuitCalculator::SmallestSizes(const TDropInput& row, TCircuitResult& result) const {
+void TCircuitCalculator::SmallestSizes(const TDropInput& row, float limit,
+                                       TCircuitResult& result) const {
   const bool ordered = sizesInOrder_ && row.c > 0 && row.c <= 1;
+  TDropInput in = row;
   for (std::size_t i = 0; i < DropCases.size(); ++i) {
     const TDropCase which = DropCases[i];
-    const bool copper = which == TDropCase::CuSinglePhase || which == TDropCase::CuThreePhase;
-    const std::vector<std::size_t>& candidates = copper ? copperSizes_ : aluminiumSizes_;
-    const auto enough = [&](std::size_t k) { return Enough(row, sizes_[candidates[k]], which); };
+    const std::vector<std::size_t>& candidates = IsCopper(which) ? copperSizes_ : aluminiumSizes_;
+    const auto enough = [&](std::size_t k) {
+      const TSize& size = sizes_[candidates[k]];
+      in.cuR = size.cuRValue;
+      in.cuX = size.cuXValue;
+      in.alR = size.alRValue;
+      in.alX = size.alXValue;
+      try {
+        const std::optional<float> percent = CalcDropCase(in, which);
+        return percent && *percent < limit;
+      } catch (const Exception&) {
+        return false;
+      }
+    };
     std::size_t first = 0;
     if (ordered) {
       std::size_t last = candidates.size();
@@ -187,6 +290,20 @@ void TCircuitCalculator::SmallestSizes(const TDropInput& row, TCircuitResult& re
     }
     result.smallestSize[i] =
         first < candidates.size() ? sizes_[candidates[first]].shown : std::string(NoSizeText);
+  }
+}
+
+void TCircuitCalculator::LongestRuns(const TDropInput& row, float limit,
+                                     TCircuitResult& result) const {
+  for (std::size_t i = 0; i < DropCases.size(); ++i) {
+    const TLongestRun run = LongestRun(row, DropCases[i], limit);
+    if (run.kind == TLongestRun::NoData) {
+      result.longestRun[i] = NoDataText;
+    } else if (run.kind == TLongestRun::None) {
+      result.longestRun[i] = NoSizeText;
+    } else {
+      result.longestRun[i] = std::to_string(run.metres);
+    }
   }
 }
 

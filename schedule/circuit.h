@@ -3,8 +3,13 @@
 // cross-section give the table's texts, written with the decimal symbol as the window writes
 // them into its fields; a non-empty override stands in for a table text like a typed field; the
 // fields are read in the window's order and the four results come in the window's order, with
-// its texts ("3.49%", "无数据"). Besides, for each result, the smallest cross-section of the table
-// whose drop, with that size's R and X, stays below the limit.
+// its texts ("3.49%", "无数据"). Besides, for each result: its verdict against the row's limit
+// (the run's limit, or the row's own), the smallest cross-section of the table whose drop stays
+// below that limit, and the longest run in whole metres that stays below it.
+//
+// A luminaire is named as the window lists it, or 一般单相插座 for 一般单项插座; a cross-section by
+// its value, read as a decimal field is read, with or without a unit: "4", "4.0", "4.00",
+// "4mm²" and "4 mm2" all name the 4.0 row. Names are trimmed of blanks, U+3000 among them.
 //
 //   Compute({.luminaire = "高压钠灯", .crossSection = "2.5",
 //            .fields = {.length = "100", .load = "1000"}})
@@ -12,12 +17,14 @@
 //       smallest sizes {"2.5", "4.0", "1.5", "2.5"}, no error
 //   Compute({... .length = "12.5" ...}) error "线路长度未知！", nothing shown
 //   Compute({... .powerFactor = "0" ...}) error "Floating point division by zero." (the error
-//       box's text), smallest sizes "none": every size fails
-//   Compute({.luminaire = "", ...})       error "数据不足: luminaire"
-//   Compute({.luminaire = "荧光灯", ...}) error "unknown luminaire '荧光灯'", an input error
+//       box's text), smallest sizes and longest runs "none": every size and length fails
+//   Compute({.luminaire = "", ...})       error "数据不足: 灯具类型"
+//   Compute({.luminaire = "荧光灯", ...}) error "未知的灯具类型 '荧光灯'", an input error
+//   Compute({... .limit = "3" ...})       verdicts against 3 %: {"high", "high", "ok", "ok"}
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +40,14 @@ struct TCircuit {
   std::string_view crossSection;
   // As typed; an empty decimal field takes the table's text.
   TFieldTexts fields;
+  // The row's limit in percent; empty takes the run's.
+  std::string_view limit;
 };
 
 enum class TCircuitError {
   None,
   Window,  // what the window would have said: its message, or its error box's text
-  Input    // a name that is in no table: the caller adds where it stands
+  Input    // a name that is in no table, a limit that is no number: the caller adds where
 };
 
 // In the order of DropCases. A text is empty where the calculation did not get that far.
@@ -46,6 +55,7 @@ struct TCircuitResult {
   std::array<std::string, 4> shown;
   std::array<std::string_view, 4> verdict;  // "ok", "high", or empty (no data, not computed)
   std::array<std::string, 4> smallestSize;  // a size, "none", or empty (not computed)
+  std::array<std::string, 4> longestRun;    // metres, "none", "无数据", or empty (not computed)
   TCircuitError errorKind = TCircuitError::None;
   std::string error;
 
@@ -56,30 +66,44 @@ struct TCircuitResult {
 using text::NoDataText;
 inline constexpr std::string_view NoSizeText = "none";
 
+struct TCircuitOptions {
+  bool smallestSizes = true;
+  bool longestRuns = true;
+  float limit = DropLimitPercent;
+};
+
 class TCircuitCalculator {
  public:
   // The decimal symbol reads the row's numbers and writes the results and the sizes.
-  explicit TCircuitCalculator(std::string decimalSymbol, bool smallestSizes = true);
+  explicit TCircuitCalculator(std::string decimalSymbol, TCircuitOptions options = {});
 
   void Compute(const TCircuit& circuit, TCircuitResult& result) const;
   const std::string& DecimalSymbol() const { return decimalSymbol_; }
+
+  // The row of ConductorSizes that a cell names, or -1.
+  int FindSize(std::string_view cell) const;
+  // The row of LuminaireTypes that a cell names, or -1.
+  static int FindLuminaire(std::string_view cell);
+  // The longest runs of the row's inputs with the size's R and X, for the table of runs.
+  void LongestRuns(const TDropInput& row, float limit, TCircuitResult& result) const;
+  // The input of a luminaire and size, with the table's texts, for the table of runs.
+  TDropInput TableInput(int luminaire, int size) const;
 
  private:
   struct TSize {
     std::string shown;  // with the decimal symbol
     std::string cuR, cuX, alR, alX;
+    float value;
     float cuRValue, cuXValue, alRValue, alXValue;
   };
   struct TLuminaire {
     std::string powerFactor, lossCoefficient;
   };
 
-  int FindSize(std::string_view name) const;
-  void SmallestSizes(const TDropInput& row, TCircuitResult& result) const;
-  static bool Enough(const TDropInput& row, const TSize& size, TDropCase which);
+  void SmallestSizes(const TDropInput& row, float limit, TCircuitResult& result) const;
 
   std::string decimalSymbol_;
-  bool smallestSizes_;
+  TCircuitOptions options_;
   std::vector<TLuminaire> luminaires_;
   std::vector<TSize> sizes_;
   // The sizes with data for each conductor, and whether their R and X fall from each to the next.
@@ -87,5 +111,9 @@ class TCircuitCalculator {
   std::vector<std::size_t> aluminiumSizes_;
   bool sizesInOrder_ = false;
 };
+
+// A limit as the window would read a decimal field: "5", "2,5" with a comma symbol. Throws the
+// core's conversion error or its overflow.
+float ReadLimit(std::string_view text, std::string_view decimalSymbol);
 
 }  // namespace vd::schedule

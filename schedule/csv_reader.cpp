@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/csv_reader.h"
 
-#include "schedule/text.h"
-#include "text/utf.h"
+#include <algorithm>
+
 
 namespace vd::schedule {
 namespace {
@@ -15,10 +15,26 @@ constexpr int EndOfStream = -1;
 TCsvReader::TCsvReader(std::istream& in, char delimiter)
     : in_(in), delimiter_(delimiter), buffer_(ChunkBytes) {}
 
+std::string_view TCsvReader::Lookahead(std::size_t bytes) {
+  if (end_ - at_ < bytes && in_) {
+    // Keep what is unread at the front, then read on behind it.
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(at_));
+    end_ -= at_;
+    at_ = 0;
+    if (buffer_.size() < bytes) buffer_.resize(bytes);
+    while (end_ < bytes && in_) {
+      in_.read(buffer_.data() + end_, static_cast<std::streamsize>(bytes - end_));
+      if (in_.bad()) throw TStreamError("无法读取输入");
+      end_ += static_cast<std::size_t>(in_.gcount());
+    }
+  }
+  return std::string_view(buffer_.data() + at_, std::min(bytes, end_ - at_));
+}
+
 bool TCsvReader::Fill() {
   if (!in_) return false;
   in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  if (in_.bad()) throw TStreamError("cannot read the input");
+  if (in_.bad()) throw TStreamError("无法读取输入");
   at_ = 0;
   end_ = static_cast<std::size_t>(in_.gcount());
   return end_ > 0;
@@ -119,14 +135,6 @@ bool TCsvReader::Next(TCsvRecord& record) {
     break;
   }
   record.fields.resize(count);
-  if (record.problem == TCsvProblem::None) {
-    for (const std::string& f : record.fields) {
-      if (!text::IsValidUtf8(f)) {
-        record.problem = TCsvProblem::InvalidUtf8;
-        break;
-      }
-    }
-  }
   return true;
 }
 

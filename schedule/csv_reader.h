@@ -4,7 +4,8 @@
 // Accepted: fields separated by the delimiter; a field in double quotes may hold the delimiter,
 // line breaks and doubled quotes (""); records end in CRLF, LF or a lone CR, the last one may
 // end without a break; a UTF-8 byte-order mark at the very start is dropped. A quote inside an
-// unquoted field is an ordinary character.
+// unquoted field is an ordinary character. Fields are bytes: what encoding they are in is the
+// caller's to say, and every encoding it reads keeps the delimiters' bytes for them alone.
 //   a,"b ""c""",d\r\n         -> {"a", "b \"c\"", "d"}
 //   "x\ny",z                  -> {"x\ny", "z"}, one record over lines 1 and 2
 //
@@ -12,7 +13,6 @@
 // that names it, so the caller can report it and go on with the next one:
 //   "abc<end of stream>       -> TCsvProblem::UnclosedQuote (the field holds the rest)
 //   "ab"c,d                   -> TCsvProblem::TextAfterQuote
-//   a,b\xFF                   -> TCsvProblem::InvalidUtf8 (bytes kept as they are)
 //   more than MaxRecordBytes  -> TCsvProblem::TooLong (fields cut, the rest skipped to the
 //                                record's end)
 #pragma once
@@ -21,6 +21,7 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vd::schedule {
@@ -31,7 +32,7 @@ class TStreamError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class TCsvProblem { None, UnclosedQuote, TextAfterQuote, InvalidUtf8, TooLong };
+enum class TCsvProblem { None, UnclosedQuote, TextAfterQuote, TooLong };
 
 struct TCsvRecord {
   std::vector<std::string> fields;
@@ -52,6 +53,10 @@ class TCsvReader {
   // The next record into `record` (its buffers are reused); false at the end of the stream.
   // Throws TStreamError when the stream reports a read error.
   bool Next(TCsvRecord& record);
+  // Up to `bytes` of what is still unread (fewer at the end of the stream), without consuming
+  // them; the byte-order mark is still there before the first record.
+  std::string_view Lookahead(std::size_t bytes);
+  void SetDelimiter(char delimiter) { delimiter_ = delimiter; }
 
  private:
   int Peek();

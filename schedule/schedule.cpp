@@ -1,95 +1,255 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/schedule.h"
 
-#include <optional>
+#include <algorithm>
+#include <sstream>
 #include <vector>
 
 #include "schedule/circuit.h"
 #include "schedule/csv_reader.h"
 #include "schedule/csv_writer.h"
 #include "schedule/text.h"
+#include "text/gb18030.h"
 #include "text/utf.h"
 
 namespace vd::schedule {
 namespace {
 
 constexpr long long ProgressRows = 4096;
+// How far the encoding is looked for: the first non-ASCII byte within the first MiB decides,
+// by the next 64 KiB.
+constexpr std::size_t EncodingSearchBytes = 1 << 20;
+constexpr std::size_t EncodingWindowBytes = 1 << 16;
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string AtLine(long long line, std::string_view message) {
+  return "第 " + std::to_string(line) + " 行: " + std::string(message);
+}
 
 std::string_view ProblemText(TCsvProblem problem) {
   switch (problem) {
     case TCsvProblem::UnclosedQuote:
-      return "a quoted field is not closed";
+      return "引号中的字段没有结束";
     case TCsvProblem::TextAfterQuote:
-      return "text after the closing quote of a field";
-    case TCsvProblem::InvalidUtf8:
-      return "not valid UTF-8";
+      return "字段的结束引号后还有文字";
     case TCsvProblem::TooLong:
-      return "a row longer than 1 MiB";
+      return "一行超过 1 MiB";
     case TCsvProblem::None:
       break;
   }
   return {};
 }
 
-std::string AtLine(long long line, std::string_view message) {
-  return "line " + std::to_string(line) + ": " + std::string(message);
+std::string_view InvalidText(TEncoding encoding) {
+  return encoding == TEncoding::Utf8 ? "不是有效的 UTF-8 文本" : "不是有效的 GB18030 文本";
+}
+
+std::string DelimiterName(char delimiter) {
+  return delimiter == '\t' ? std::string("制表符") : "'" + std::string(1, delimiter) + "'";
+}
+
+// One row of the input as UTF-8 text, and what is wrong with it as a record.
+struct TRow {
+  std::vector<std::string> fields;
+  long long line = 0;
+  std::string problem;
+
+  bool Empty() const {
+    return std::all_of(fields.begin(), fields.end(),
+                       [](const std::string& field) { return field.empty(); });
+  }
+};
+
+class TRowSource {
+ public:
+  virtual ~TRowSource() = default;
+  virtual bool Next(TRow& row) = 0;
+};
+
+// Decoded in place; a field that is not text in the encoding is kept with U+FFFD for its bad
+// bytes, and the row says so.
+void Decode(const TCsvRecord& record, TEncoding encoding, TRow& row) {
+  row.line = record.line;
+  row.problem = std::string(ProblemText(record.problem));
+  row.fields.resize(record.fields.size());
+  bool valid = true;
+  for (std::size_t k = 0; k < record.fields.size(); ++k) {
+    const std::string& bytes = record.fields[k];
+    std::string& field = row.fields[k];
+    if (encoding == TEncoding::Utf8 || text::IsAscii(bytes)) {
+      if (text::IsValidUtf8(bytes)) {
+        field = bytes;
+      } else {
+        field = text::RepairedUtf8(bytes);
+        valid = false;
+      }
+    } else if (std::optional<std::string> utf8 = text::Utf8FromGb18030(bytes)) {
+      field = std::move(*utf8);
+    } else {
+      field = text::RepairedUtf8FromGb18030(bytes);
+      valid = false;
+    }
+  }
+  if (!valid && row.problem.empty()) row.problem = std::string(InvalidText(encoding));
+}
+
+class TCsvRows : public TRowSource {
+ public:
+  TCsvRows(TCsvReader& reader, TEncoding encoding) : reader_(reader), encoding_(encoding) {}
+  bool Next(TRow& row) override {
+    if (!reader_.Next(record_)) return false;
+    Decode(record_, encoding_, row);
+    return true;
+  }
+
+ private:
+  TCsvReader& reader_;
+  TEncoding encoding_;
+  TCsvRecord record_;
+};
+
+class TSheetRows : public TRowSource {
+ public:
+  explicit TSheetRows(const std::vector<std::vector<std::string>>& rows) : rows_(rows) {}
+  bool Next(TRow& row) override {
+    if (next_ == rows_.size()) return false;
+    row.fields = rows_[next_];
+    row.line = static_cast<long long>(++next_);
+    row.problem.clear();
+    for (std::string& field : row.fields) {
+      if (!text::IsValidUtf8(field)) field = text::RepairedUtf8(field);
+    }
+    return true;
+  }
+
+ private:
+  const std::vector<std::vector<std::string>>& rows_;
+  std::size_t next_ = 0;
+};
+
+// The normal forms of every column's names, made once.
+struct TColumnNames {
+  std::array<std::vector<std::string>, InputColumns.size()> input;
+  std::array<std::string, OutputColumns.size()> output;
+
+  TColumnNames() {
+    for (std::size_t c = 0; c < InputColumns.size(); ++c) {
+      const TColumnName& column = InputColumns[c];
+      input[c].push_back(NormalName(column.english));
+      input[c].push_back(NormalName(column.chinese));
+      for (const std::string_view other : column.otherNames) {
+        if (!other.empty()) input[c].push_back(NormalName(other));
+      }
+    }
+    for (std::size_t j = 0; j < OutputColumns.size(); ++j) output[j] = NormalName(OutputColumns[j]);
+  }
+  std::optional<std::size_t> Input(const std::string& normal) const {
+    for (std::size_t c = 0; c < input.size(); ++c) {
+      if (std::find(input[c].begin(), input[c].end(), normal) != input[c].end()) return c;
+    }
+    return std::nullopt;
+  }
+  std::optional<std::size_t> Output(const std::string& normal) const {
+    const auto at = std::find(output.begin(), output.end(), normal);
+    if (at == output.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - output.begin());
+  }
+};
+
+const TColumnNames& ColumnNames() {
+  static const TColumnNames names;
+  return names;
+}
+
+std::string Described(const TColumnName& column) {
+  return std::string(column.english) + "（" + std::string(column.chinese) + "）";
 }
 
 // Where each column of the header goes: an input of the calculation, one of the program's own
 // outputs, or neither (echoed).
 struct THeader {
-  std::vector<std::optional<TColumn>> input;
   std::vector<std::optional<std::size_t>> output;
   std::array<std::optional<std::size_t>, InputColumns.size()> position;
   std::array<bool, OutputColumns.size()> outputPresent{};
-  std::string problem;
+  std::vector<std::string> unused;
+  std::vector<std::string> missing;
+  std::vector<std::string> twice;
+
+  int RequiredFound() const {
+    int found = 0;
+    for (std::size_t c = 0; c < InputColumns.size(); ++c) {
+      found += InputColumns[c].required && position[c] ? 1 : 0;
+    }
+    return found;
+  }
 };
 
-THeader ReadHeader(const TCsvRecord& record) {
+THeader ReadHeader(const std::vector<std::string>& names) {
   THeader header;
-  const auto note = [&header, &record](std::string_view message) {
-    if (header.problem.empty()) header.problem = AtLine(record.line, message);
-  };
-  if (record.problem != TCsvProblem::None) note(ProblemText(record.problem));
-  for (std::size_t k = 0; k < record.fields.size(); ++k) {
-    const std::string& name = record.fields[k];
-    header.input.emplace_back();
+  const TColumnNames& known = ColumnNames();
+  for (const std::string& name : names) {
+    const std::string normal = NormalName(name);
     header.output.emplace_back();
-    for (std::size_t c = 0; c < InputColumns.size(); ++c) {
-      if (!SameName(name, InputColumns[c].english) && !SameName(name, InputColumns[c].chinese)) {
-        continue;
-      }
-      if (header.position[c]) note("column " + std::string(InputColumns[c].english) + " named twice");
-      header.position[c] = k;
-      header.input[k] = InputColumns[c].column;
-    }
-    for (std::size_t j = 0; j < OutputColumns.size(); ++j) {
-      if (!SameName(name, OutputColumns[j])) continue;
-      if (header.outputPresent[j]) note("column " + std::string(OutputColumns[j]) + " named twice");
-      header.outputPresent[j] = true;
-      header.output[k] = j;
+    if (const std::optional<std::size_t> c = normal.empty() ? std::nullopt : known.Input(normal)) {
+      if (header.position[*c]) header.twice.push_back(std::string(InputColumns[*c].english));
+      header.position[*c] = header.output.size() - 1;
+    } else if (const std::optional<std::size_t> j =
+                   normal.empty() ? std::nullopt : known.Output(normal)) {
+      if (header.outputPresent[*j]) header.twice.push_back(std::string(OutputColumns[*j]));
+      header.outputPresent[*j] = true;
+      header.output.back() = j;
+    } else if (!normal.empty()) {
+      header.unused.push_back(Quotable(TrimBlanks(name)));
     }
   }
   for (std::size_t c = 0; c < InputColumns.size(); ++c) {
     if (InputColumns[c].required && !header.position[c]) {
-      note("no column " + std::string(InputColumns[c].english) + " (" +
-           std::string(InputColumns[c].chinese) + ")");
+      header.missing.push_back(Described(InputColumns[c]));
     }
   }
   return header;
+}
+
+std::string Listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : "、") + items[i];
+  return out;
+}
+
+// Everything that keeps a header from being used, in one message; empty when it can be.
+std::string HeaderProblem(const TRow& row, const THeader& header, std::string_view tried) {
+  std::vector<std::string> problems;
+  if (!row.problem.empty()) problems.push_back(row.problem);
+  if (!header.missing.empty()) {
+    std::string missing = "表头缺少列 " + Listed(header.missing);
+    if (header.RequiredFound() == 0 && !tried.empty()) {
+      missing += "（试过分隔符 " + std::string(tried) + "）";
+    }
+    problems.push_back(missing);
+  }
+  for (const std::string& name : header.twice) problems.push_back("列 " + name + " 出现了两次");
+  std::string out;
+  for (const std::string& problem : problems) out += (out.empty() ? "" : "；") + problem;
+  return out.empty() ? out : AtLine(row.line, out);
 }
 
 std::string_view OutputValue(const TCircuitResult& result, std::size_t j) {
   if (j < 4) return result.shown[j];
   if (j < 8) return result.verdict[j - 4];
   if (j < 12) return result.smallestSize[j - 8];
+  if (j < 16) return result.longestRun[j - 12];
   return result.error;
+}
+
+TMark OutputMark(const TCircuitResult& result, std::size_t j) {
+  if (j >= DropColumns || result.verdict[j].empty()) return TMark::None;
+  return result.verdict[j] == "high" ? TMark::TooHigh : TMark::Accepted;
 }
 
 TCircuit CircuitOf(const THeader& header, const std::vector<std::string>& fields) {
   const auto text = [&](TColumn column) -> std::string_view {
     const auto& at = header.position[static_cast<std::size_t>(column)];
-    return at ? std::string_view(fields[*at]) : std::string_view();
+    return at && *at < fields.size() ? std::string_view(fields[*at]) : std::string_view();
   };
   return TCircuit{.luminaire = text(TColumn::Luminaire),
                   .crossSection = text(TColumn::CrossSection),
@@ -100,78 +260,214 @@ TCircuit CircuitOf(const THeader& header, const std::vector<std::string>& fields
                              .alR = text(TColumn::AlR),
                              .alX = text(TColumn::AlX),
                              .length = text(TColumn::Length),
-                             .load = text(TColumn::Load)}};
+                             .load = text(TColumn::Load)},
+                  .limit = text(TColumn::Limit)};
 }
 
-}  // namespace
-
-TScheduleSummary RunSchedule(std::istream& in, std::ostream& out, std::ostream& log,
-                             const TScheduleOptions& options) {
-  TCsvReader reader(in, options.delimiter);
-  TCsvWriter writer(out, options.delimiter);
-  const TCircuitCalculator calculator(options.decimalSymbol, options.smallestSizes);
-
-  TCsvRecord record;
-  if (!reader.Next(record)) throw TScheduleFailure("no header line: the input is empty");
-  const THeader header = ReadHeader(record);
-  const std::size_t width = record.fields.size();
-  // Spreadsheets take a file as UTF-8 by its mark: the output keeps the input's.
-  if (record.hadByteOrderMark) writer.Raw("\xEF\xBB\xBF");
-  const bool repair = record.problem == TCsvProblem::InvalidUtf8;
-  for (const std::string& name : record.fields) writer.Field(repair ? text::RepairedUtf8(name) : name);
-  for (std::size_t j = 0; j < OutputColumns.size(); ++j) {
-    if (!header.outputPresent[j]) writer.Field(OutputColumns[j]);
+TScheduleSummary Run(TRowSource& source, const TInputForm& form, const TSinkFactory& makeSink,
+                     std::ostream& log, const TScheduleOptions& options, std::string_view tried) {
+  TRow row;
+  if (!source.Next(row)) throw TScheduleFailure("输入是空的，没有表头");
+  const THeader header = ReadHeader(row.fields);
+  if (const std::string problem = HeaderProblem(row, header, tried); !problem.empty()) {
+    throw TScheduleFailure(problem);
   }
-  writer.EndRecord();
-  if (!header.problem.empty()) log << header.problem << '\n';
+  for (const std::string& name : header.unused) log << "列 '" << name << "' 未用于计算，原样输出\n";
 
+  const std::unique_ptr<TRecordSink> sink = makeSink(form);
+  const std::size_t width = row.fields.size();
+  for (const std::string& name : row.fields) sink->Field(name);
+  for (std::size_t j = 0; j < OutputColumns.size(); ++j) {
+    if (!header.outputPresent[j]) sink->Field(OutputColumns[j]);
+  }
+  sink->EndRecord();
+
+  const TCircuitCalculator calculator(options.decimalSymbol,
+                                      {.smallestSizes = options.smallestSizes,
+                                       .longestRuns = options.longestRuns,
+                                       .limit = options.limit});
   TScheduleSummary summary;
-  summary.headerProblem = !header.problem.empty();
   TCircuitResult result;
-  while (reader.Next(record)) {
-    if (record.IsBlank()) continue;
-    ++summary.rows;
+  long long seen = 0;
+  while (source.Next(row)) {
+    if (options.progress && ++seen % ProgressRows == 0) options.progress(seen);
     result.Clear();
-    std::string logLine;
-    if (!header.problem.empty()) {
-      result.error = header.problem;
-    } else if (record.problem != TCsvProblem::None) {
-      result.error = AtLine(record.line, ProblemText(record.problem));
-    } else if (record.fields.size() != width) {
-      result.error = AtLine(record.line, std::to_string(record.fields.size()) +
-                                             " fields where the header has " +
-                                             std::to_string(width));
-    } else {
-      calculator.Compute(CircuitOf(header, record.fields), result);
-      if (result.errorKind == TCircuitError::Input) {
-        result.error = AtLine(record.line, result.error);
-      } else if (result.errorKind == TCircuitError::Window) {
-        logLine = AtLine(record.line, result.error);
+    const bool empty = row.problem.empty() && row.Empty();
+    if (!empty) {
+      ++summary.rows;
+      const bool surplus = row.fields.size() > width &&
+                           std::any_of(row.fields.begin() + static_cast<std::ptrdiff_t>(width),
+                                       row.fields.end(), [](const auto& f) { return !f.empty(); });
+      std::string logLine;
+      if (!row.problem.empty()) {
+        result.error = AtLine(row.line, row.problem);
+      } else if (row.fields.size() < width || surplus) {
+        result.error = AtLine(row.line, "本行有 " + std::to_string(row.fields.size()) +
+                                            " 个字段，表头有 " + std::to_string(width) + " 个");
+      } else {
+        calculator.Compute(CircuitOf(header, row.fields), result);
+        if (result.errorKind == TCircuitError::Input) {
+          result.error = AtLine(row.line, result.error);
+        } else if (result.errorKind == TCircuitError::Window) {
+          logLine = AtLine(row.line, result.error);
+        }
+      }
+      if (!result.error.empty()) {
+        ++summary.rowsWithErrors;
+        log << (logLine.empty() ? result.error : logLine) << '\n';
       }
     }
-    if (!result.error.empty()) {
-      ++summary.rowsWithErrors;
-      if (header.problem.empty()) log << (logLine.empty() ? result.error : logLine) << '\n';
-    }
 
-    const bool repairRow = record.problem == TCsvProblem::InvalidUtf8;
     for (std::size_t k = 0; k < width; ++k) {
       if (header.output[k]) {
-        writer.Field(OutputValue(result, *header.output[k]));
-      } else if (k < record.fields.size()) {
-        writer.Field(repairRow ? text::RepairedUtf8(record.fields[k]) : record.fields[k]);
+        sink->Field(OutputValue(result, *header.output[k]), OutputMark(result, *header.output[k]));
       } else {
-        writer.Field({});
+        sink->Field(k < row.fields.size() ? std::string_view(row.fields[k]) : std::string_view());
       }
     }
     for (std::size_t j = 0; j < OutputColumns.size(); ++j) {
-      if (!header.outputPresent[j]) writer.Field(OutputValue(result, j));
+      if (!header.outputPresent[j]) sink->Field(OutputValue(result, j), OutputMark(result, j));
     }
-    writer.EndRecord();
-    if (options.progress && summary.rows % ProgressRows == 0) options.progress(summary.rows);
+    for (std::size_t k = width; k < row.fields.size(); ++k) sink->Field(row.fields[k]);
+    sink->EndRecord();
   }
-  writer.Flush();
+  sink->Finish();
   return summary;
+}
+
+bool IsUtf8Cut(std::string_view tail) {
+  // A sequence that the end of the window cut short: a lead byte and fewer continuations than
+  // it needs.
+  if (tail.empty() || tail.size() > 3) return false;
+  const auto lead = static_cast<unsigned char>(tail[0]);
+  const std::size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (needed <= tail.size()) return false;
+  for (std::size_t i = 1; i < tail.size(); ++i) {
+    if ((static_cast<unsigned char>(tail[i]) & 0xC0) != 0x80) return false;
+  }
+  return true;
+}
+
+TEncoding DetectEncoding(TCsvReader& reader) {
+  std::string_view look = reader.Lookahead(EncodingWindowBytes);
+  if (look.substr(0, 3) == ByteOrderMark) return TEncoding::Utf8;
+  auto first = std::find_if(look.begin(), look.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+  if (first == look.end() && look.size() == EncodingWindowBytes) {
+    look = reader.Lookahead(EncodingSearchBytes);
+    first = std::find_if(look.begin(), look.end(),
+                         [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+  }
+  if (first == look.end()) return TEncoding::Utf8;
+  const std::size_t at = static_cast<std::size_t>(first - look.begin());
+  const std::size_t wanted = at + EncodingWindowBytes;
+  look = reader.Lookahead(wanted);
+  const std::string_view window = look.substr(at);
+  const std::size_t valid = text::ValidUtf8Prefix(window);
+  const bool cutByWindow = look.size() == wanted && IsUtf8Cut(window.substr(valid));
+  return valid == window.size() || cutByWindow ? TEncoding::Utf8 : TEncoding::Gb18030;
+}
+
+// The header line as records split by a delimiter, decoded.
+std::vector<std::string> HeaderNames(std::string_view start, char delimiter, TEncoding encoding) {
+  std::istringstream in{std::string(start)};
+  TCsvReader reader(in, delimiter);
+  TCsvRecord record;
+  TRow row;
+  if (reader.Next(record)) Decode(record, encoding, row);
+  return row.fields;
+}
+
+char DetectDelimiter(TCsvReader& reader, TEncoding encoding) {
+  std::string_view start = reader.Lookahead(EncodingWindowBytes);
+  if (start.substr(0, 3) == ByteOrderMark) start.remove_prefix(3);
+  int best = -1;
+  char chosen = ',';
+  for (const char delimiter : {',', ';', '\t'}) {
+    const int found = ReadHeader(HeaderNames(start, delimiter, encoding)).RequiredFound();
+    if (found > best) {
+      best = found;
+      chosen = delimiter;
+    }
+  }
+  return chosen;
+}
+
+void RejectOtherForms(TCsvReader& reader) {
+  const std::string_view start = reader.Lookahead(4);
+  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") {
+    throw TScheduleFailure(
+        "输入是 UTF-16 文本（Excel 的“Unicode 文本”）：请另存为“CSV UTF-8（逗号分隔）”或"
+        "“CSV（逗号分隔）”");
+  }
+  if (start.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
+    throw TScheduleFailure("输入是 .xlsx 工作簿，不是 CSV 文本");
+  }
+  const std::string_view look = reader.Lookahead(EncodingWindowBytes);
+  const std::string_view firstLine = look.substr(0, look.find_first_of("\r\n"));
+  if (firstLine.find('\0') != std::string_view::npos) {
+    throw TScheduleFailure("输入不是文本：第 1 行含有 NUL 字节");
+  }
+}
+
+class TCsvSink : public TRecordSink {
+ public:
+  TCsvSink(std::ostream& out, char delimiter, TOutputEncoding encoding)
+      : writer_(out, delimiter), encoding_(encoding) {
+    if (encoding == TOutputEncoding::Utf8WithMark) writer_.Raw(ByteOrderMark);
+  }
+  void Field(std::string_view text, TMark) override {
+    if (encoding_ == TOutputEncoding::Gb18030 && !text::IsAscii(text)) {
+      writer_.Field(text::Gb18030FromUtf8(text));
+    } else {
+      writer_.Field(text);
+    }
+  }
+  void EndRecord() override { writer_.EndRecord(); }
+  void Finish() override { writer_.Flush(); }
+
+ private:
+  TCsvWriter writer_;
+  TOutputEncoding encoding_;
+};
+
+}  // namespace
+
+std::unique_ptr<TRecordSink> CsvSink(std::ostream& out, char delimiter, TOutputEncoding encoding) {
+  return std::make_unique<TCsvSink>(out, delimiter, encoding);
+}
+
+TScheduleSummary RunSchedule(std::istream& in, const TSinkFactory& sink, std::ostream& log,
+                             const TScheduleOptions& options) {
+  TCsvReader reader(in, ',');
+  RejectOtherForms(reader);
+  TInputForm form;
+  form.encoding = options.encoding ? *options.encoding : DetectEncoding(reader);
+  form.byteOrderMark = reader.Lookahead(3) == ByteOrderMark;
+  form.delimiter = options.delimiter ? *options.delimiter : DetectDelimiter(reader, form.encoding);
+  reader.SetDelimiter(form.delimiter);
+  const std::string tried = options.delimiter ? DelimiterName(form.delimiter)
+                                              : "','、';' 和制表符";
+  TCsvRows rows(reader, form.encoding);
+  return Run(rows, form, sink, log, options, tried);
+}
+
+TScheduleSummary RunSchedule(const std::vector<std::vector<std::string>>& rows,
+                             const TSinkFactory& sink, std::ostream& log,
+                             const TScheduleOptions& options) {
+  TSheetRows source(rows);
+  return Run(source, TInputForm{.workbook = true}, sink, log, options, {});
+}
+
+TScheduleSummary RunSchedule(std::istream& in, std::ostream& out, std::ostream& log,
+                             const TScheduleOptions& options) {
+  const TSinkFactory csv = [&out](const TInputForm& form) {
+    const TOutputEncoding encoding = form.encoding == TEncoding::Gb18030 ? TOutputEncoding::Gb18030
+                                     : form.byteOrderMark               ? TOutputEncoding::Utf8WithMark
+                                                                        : TOutputEncoding::Utf8;
+    return CsvSink(out, form.delimiter, encoding);
+  };
+  return RunSchedule(in, csv, log, options);
 }
 
 }  // namespace vd::schedule

@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Small text rules of the schedule: names and blanks.
+// Small text rules of the schedule: names and blanks, as spreadsheets leave them.
 //
-//   TrimBlanks("  高压钠灯\t") == "高压钠灯"          (spaces and tabs)
-//   SameName(" Length_M ", "length_m")                (ASCII letters without regard to case)
+//   TrimBlanks("\u3000高压钠灯\t") == "高压钠灯"   (spaces, tabs, line breaks, no-break and
+//                                                 ideographic spaces, zero-width ones)
+//   NormalName(" Power Factor ") == "powerfactor"  (blanks, '_' and '-' dropped, ASCII and
+//   NormalName("ＣＯＳ Φ") == "cosφ"                fullwidth letters folded, Φ as φ, a unit in
+//   NormalName("线路长度（m）") == "线路长度"       brackets at the end dropped)
 #pragma once
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vd::schedule {
 
 std::string_view TrimBlanks(std::string_view text);
-bool SameName(std::string_view text, std::string_view name);
+std::string NormalName(std::string_view text);
+inline bool SameName(std::string_view text, std::string_view name) {
+  return NormalName(text) == NormalName(name);
+}
+// The text with each NUL shown as "<NUL>", for a message that quotes it.
+std::string Quotable(std::string_view text);
 
 }  // namespace vd::schedule
