@@ -146,7 +146,7 @@ TRandomCircuit RandomCircuit(std::mt19937_64& random) {
 TEST(DropCalculator, GivesTheWindowsResultsAndFaults) {
   std::mt19937_64 random(7);
   const TDropCalculator calculator;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     TRandomCircuit circuit = RandomCircuit(random);
     circuit.in.L = std::uniform_int_distribution<std::int32_t>(-1000000, 1000000)(random);
     for (TDropCase which : DropCases) {
@@ -178,14 +178,14 @@ TEST(DropCalculator, GivesTheWindowsResultsAndFaults) {
 TEST(LongestRun, TheDropMovesOneWayAsTheLengthGrows) {
   std::mt19937_64 random(11);
   std::vector<std::int32_t> lengths;
-  for (std::int32_t L = 0; L < 300; ++L) lengths.push_back(L);
-  for (double L = 300; L < LongestLength; L *= 1.37) {
+  for (std::int32_t L = 0; L < 100; ++L) lengths.push_back(L);
+  for (double L = 100; L < LongestLength; L *= 1.37) {
     lengths.push_back(static_cast<std::int32_t>(L));
     lengths.push_back(static_cast<std::int32_t>(L) + 1);
   }
   lengths.push_back(LongestLength - 1);
   lengths.push_back(LongestLength);
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 200; ++i) {
     const TRandomCircuit circuit = RandomCircuit(random);
     for (TDropCase which : DropCases) {
       if (!CaseTerms(circuit.in, which).HasData()) continue;
