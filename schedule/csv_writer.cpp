@@ -3,6 +3,8 @@
 
 #include "schedule/csv_reader.h"
 
+#include <algorithm>
+
 namespace vd::schedule {
 namespace {
 
@@ -12,6 +14,7 @@ constexpr std::size_t FlushBytes = 1 << 16;
 
 TCsvWriter::TCsvWriter(std::ostream& out, char delimiter) : out_(out), delimiter_(delimiter) {
   buffer_.reserve(FlushBytes + 4096);
+  for (const char ch : {delimiter, '"', '\r', '\n'}) special_[static_cast<unsigned char>(ch)] = true;
 }
 
 // What could not be written by then is lost either way; Flush() is where a caller learns of it.
@@ -29,8 +32,8 @@ void TCsvWriter::Raw(std::string_view bytes) {
 void TCsvWriter::Field(std::string_view text) {
   if (!first_) buffer_ += delimiter_;
   first_ = false;
-  const char special[] = {delimiter_, '"', '\r', '\n'};
-  if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+  if (std::none_of(text.begin(), text.end(),
+                   [this](char ch) { return special_[static_cast<unsigned char>(ch)]; })) {
     buffer_ += text;
     return;
   }
