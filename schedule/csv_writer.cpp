@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/csv_writer.h"
+#include "schedule/files.h"
 
 #include "schedule/csv_reader.h"
 
@@ -57,7 +58,7 @@ void TCsvWriter::Flush() {
     buffer_.clear();
   }
   out_.flush();
-  if (!out_) throw TStreamError("cannot write the output");
+  if (!out_) throw TStreamError(CannotWrite(StandardOutputName, ReasonOf(out_)));
 }
 
 }  // namespace vd::schedule
