@@ -2,8 +2,8 @@
 // The schedule program through its library: the rows it computes, the files it reads and
 // writes, its options and exit status.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -400,8 +400,8 @@ TEST(ScheduleRows, TheLimitOfTheRunAndOfEachRow) {
   const float drop = *CalcDropCase(in, TDropCase::CuSinglePhase);
   for (const float limit : {drop, std::nextafter(drop, 100.0f)}) {
     char text[32];
-    const auto end = std::to_chars(std::begin(text), std::end(text), limit).ptr;
-    const std::string limitText(text, end);
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(limit));
+    const std::string limitText(text);
     SCOPED_TRACE("limit " + limitText);
     ASSERT_EQ(ReadLimit(limitText, "."), limit);
     TCircuit circuit;
@@ -857,11 +857,11 @@ TEST(ScheduleProgram, OptionsAndTheirExitStatus) {
   }
 
   const std::string help = RunCommand({"--help"}).out;
-  std::vector<std::string_view> listed{"一般单相插座", "utf-8",   "utf-8-bom", "gb18030",
-                                       "GBK",          "--limit", "--table",   "high"};
-  for (const TLuminaireType& row : LuminaireTypes) listed.push_back(row.name);
+  std::vector<std::string> listed{"一般单相插座", "utf-8",   "utf-8-bom", "gb18030",
+                                  "GBK",          "--limit", "--table",   "high"};
+  for (const TLuminaireType& row : LuminaireTypes) listed.emplace_back(row.name);
   for (const TConductorSize& row : ConductorSizes) listed.push_back(" " + std::string(row.size));
-  for (std::string_view word : listed) {
+  for (const std::string& word : listed) {
     EXPECT_NE(help.find(word), std::string::npos) << "--help lists " << word;
   }
 }
@@ -1054,9 +1054,12 @@ TEST_F(ScheduleFiles, InputThatIsNoScheduleWritesNothing) {
 TEST_F(ScheduleFiles, ReadingAndWritingOneFileIsRefused) {
   const std::string text = "luminaire,cross_section,length_m,load_w\n高压钠灯,2.5,100,1000\n";
   const std::string input = Write("schedule.csv", text);
-  const std::string other = Utf8Path(folder_ / "." / "schedule.csv");
-  std::filesystem::create_hard_link(folder_ / "schedule.csv", folder_ / "link.csv");
-  for (const std::string& output : {input, other, Utf8Path(folder_ / "link.csv")}) {
+  std::vector<std::string> outputs{input, Utf8Path(folder_ / "." / "schedule.csv")};
+  // Node's file system in WebAssembly makes no hard links.
+  std::error_code noLink;
+  std::filesystem::create_hard_link(folder_ / "schedule.csv", folder_ / "link.csv", noLink);
+  if (!noLink) outputs.push_back(Utf8Path(folder_ / "link.csv"));
+  for (const std::string& output : outputs) {
     SCOPED_TRACE(output);
     const TRun run = RunCommand({input, "-o", output});
     EXPECT_EQ(run.status, ExitUnusable);
