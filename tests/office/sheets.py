@@ -118,6 +118,7 @@ def Opened(workbook, profile):
     import unohelper
     from com.sun.star.beans import PropertyValue
     from com.sun.star.connection import NoConnectException
+    from com.sun.star.lang import DisposedException
     from com.sun.star.task import XInteractionHandler
 
     questions = []
@@ -165,7 +166,10 @@ def Opened(workbook, profile):
                 yield (f"the header row is not frozen (frozen panes: {view.hasFrozenPanes()}, "
                        f"split at column {split[0]}, row {split[1]})")
             document.close(True)
-        desktop.terminate()
+        try:
+            desktop.terminate()
+        except DisposedException:
+            pass  # the office may close the bridge before the call returns
         office.wait(60)
     finally:
         if office.poll() is None:
