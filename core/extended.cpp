@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "core/failures.h"
-
 namespace vd {
 
 TExtendedBits ExtendedBitsFromBytes(const unsigned char* bytes) {
@@ -34,13 +32,6 @@ TExtendedBits X87Bits(long double value) {
   unsigned char bytes[sizeof(long double)];
   std::memcpy(bytes, &value, sizeof value);
   return ExtendedBitsFromBytes(bytes);
-}
-
-float RoundToSingle(long double value) {
-  // (2 - 2^-24) * 2^127: from here on the nearest single would be infinity.
-  constexpr long double OverflowThreshold = 0x1.ffffffp+127L;
-  if (std::fabs(value) >= OverflowThreshold) throw EOverflow();
-  return static_cast<float>(value);
 }
 #endif
 

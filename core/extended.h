@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/failures.h"
 #include "core/soft_extended.h"
 
 #if LDBL_MANT_DIG == 64
@@ -46,8 +47,14 @@ inline long double Sqrt(long double value) {
   return std::sqrt(value);
 }
 
-// As RoundToSingle(TSoftExtended), by the unit's own conversion.
-float RoundToSingle(long double value);
+// As RoundToSingle(TSoftExtended), by the unit's own conversion. Inline, since a long double
+// passed to a call goes through memory, which costs a calculation more than the rounding.
+inline float RoundToSingle(long double value) {
+  // (2 - 2^-24) * 2^127: from here on the nearest single would be infinity.
+  constexpr long double OverflowThreshold = 0x1.ffffffp+127L;
+  if (std::fabs(value) >= OverflowThreshold) throw EOverflow();
+  return static_cast<float>(value);
+}
 #endif
 
 #if VD_SOFT_EXTENDED

@@ -59,8 +59,15 @@ inline constexpr std::array<TDropCase, 4> DropCases{
     TDropCase::CuSinglePhase, TDropCase::AlSinglePhase, TDropCase::CuThreePhase,
     TDropCase::AlThreePhase};
 
-// A conductor whose resistance and reactance are both 0 has no data (aluminium of 1.5 mm²):
-// its result is std::nullopt rather than a misleading 0.
+// A case's conductor values and its line's constants, as CalcVoltageDrop takes them.
+struct TCaseTerms {
+  float R, X, F, D;
+  // A conductor whose resistance and reactance are both 0 has no data (aluminium of 1.5 mm²).
+  bool HasData() const { return R != 0 || X != 0; }
+};
+TCaseTerms CaseTerms(const TDropInput& in, TDropCase which);
+
+// A case without data gives std::nullopt rather than a misleading 0.
 std::optional<float> CalcDropCase(const TDropInput& in, TDropCase which);
 
 // Computes the four cases in order and hands each to onResult(case, percent) as soon as it is

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "core/drop_calculator.h"
 #include "core/failures.h"
 #include "core/format_drop.h"
 #include "core/numbers.h"
@@ -42,39 +43,6 @@ std::string_view WithoutUnit(std::string_view cell) {
     if (EndsWithFolded(cell, unit)) return TrimBlanks(cell.substr(0, cell.size() - unit.size()));
   }
   return cell;
-}
-
-struct TLongestRun {
-  enum TKind { Metres, None, NoData } kind;
-  std::int32_t metres;
-};
-
-TLongestRun LongestRun(const TDropInput& row, TDropCase which, float limit) {
-  TDropInput in = row;
-  const auto below = [&](std::int32_t length) {
-    in.L = length;
-    try {
-      const std::optional<float> percent = CalcDropCase(in, which);
-      return percent && *percent < limit;
-    } catch (const Exception&) {
-      return false;
-    }
-  };
-  in.L = 0;
-  try {
-    if (!CalcDropCase(in, which)) return {TLongestRun::NoData, 0};
-  } catch (const Exception&) {
-    return {TLongestRun::None, 0};
-  }
-  if (!below(0)) return {TLongestRun::None, 0};
-  std::int32_t low = 0;
-  std::int32_t high = INT32_MAX;
-  if (below(high)) return {TLongestRun::Metres, high};
-  while (high - low > 1) {
-    const std::int32_t middle = low + (high - low) / 2;
-    (below(middle) ? low : high) = middle;
-  }
-  return {TLongestRun::Metres, low};
 }
 
 bool IsCopper(TDropCase which) {
@@ -163,19 +131,6 @@ int TCircuitCalculator::FindSize(std::string_view cell) const {
   return -1;
 }
 
-TDropInput TCircuitCalculator::TableInput(int luminaire, int size) const {
-  const TLuminaire& lamp = luminaires_[static_cast<std::size_t>(luminaire)];
-  const TSize& conductor = sizes_[static_cast<std::size_t>(size)];
-  return TDropInput{.c = ReadSingle(lamp.powerFactor, decimalSymbol_),
-                    .K = ReadSingle(lamp.lossCoefficient, decimalSymbol_),
-                    .cuR = conductor.cuRValue,
-                    .cuX = conductor.cuXValue,
-                    .alR = conductor.alRValue,
-                    .alX = conductor.alXValue,
-                    .L = 0,
-                    .P = 0};
-}
-
 void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result) const {
   result.Clear();
   const auto fail = [&result](TCircuitError kind, std::string message) {
@@ -231,22 +186,22 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
     return fail(TCircuitError::Window, text::ErrorBoxText(failure.Message()));
   }
 
+  // One arithmetic mode for the row's every calculation.
+  const TDropCalculator calculator;
   try {
-    std::size_t i = 0;
-    CalcVoltageDrops(in, [&](TDropCase, std::optional<float> percent) {
-      if (percent) {
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      if (const std::optional<float> percent = calculator.Case(in, DropCases[i])) {
         result.shown[i] = FormatDropPercent(*percent, decimalSymbol_);
         result.verdict[i] = *percent >= limit ? "high" : "ok";
       } else {
         result.shown[i] = NoDataText;
       }
-      ++i;
-    });
+    }
   } catch (const Exception& failure) {
     fail(TCircuitError::Window, text::ErrorBoxText(failure.Message()));
   }
-  if (options_.smallestSizes) SmallestSizes(in, limit, result);
-  if (options_.longestRuns) LongestRuns(in, limit, result);
+  if (options_.smallestSizes) SmallestSizes(calculator, in, limit, result);
+  if (options_.longestRuns) LongestRuns(calculator, in, limit, result);
 }
 
 // With 0 < c <= 1 and R and X falling from each size to the next, every step of the formula
@@ -254,8 +209,8 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
 // order), and an overflow can only strike the first sizes, whose magnitudes are the largest: the
 // sizes that are enough are the last ones, and a binary search finds the first of them. Else
 // each size is tried from the smallest up.
-void TCircuitCalculator::SmallestSizes(const TDropInput& row, float limit,
-                                       TCircuitResult& result) const {
+void TCircuitCalculator::SmallestSizes(const TDropCalculator& calculator, const TDropInput& row,
+                                       float limit, TCircuitResult& result) const {
   const bool ordered = sizesInOrder_ && row.c > 0 && row.c <= 1;
   TDropInput in = row;
   for (std::size_t i = 0; i < DropCases.size(); ++i) {
@@ -268,7 +223,7 @@ void TCircuitCalculator::SmallestSizes(const TDropInput& row, float limit,
       in.alR = size.alRValue;
       in.alX = size.alXValue;
       try {
-        const std::optional<float> percent = CalcDropCase(in, which);
+        const std::optional<float> percent = calculator.Case(in, which);
         return percent && *percent < limit;
       } catch (const Exception&) {
         return false;
@@ -293,16 +248,20 @@ void TCircuitCalculator::SmallestSizes(const TDropInput& row, float limit,
   }
 }
 
-void TCircuitCalculator::LongestRuns(const TDropInput& row, float limit,
-                                     TCircuitResult& result) const {
+void TCircuitCalculator::LongestRuns(const TDropCalculator& calculator, const TDropInput& row,
+                                     float limit, TCircuitResult& result) const {
   for (std::size_t i = 0; i < DropCases.size(); ++i) {
-    const TLongestRun run = LongestRun(row, DropCases[i], limit);
-    if (run.kind == TLongestRun::NoData) {
-      result.longestRun[i] = NoDataText;
-    } else if (run.kind == TLongestRun::None) {
-      result.longestRun[i] = NoSizeText;
-    } else {
-      result.longestRun[i] = std::to_string(run.metres);
+    const TLongestRun run = calculator.LongestRun(row, DropCases[i], limit);
+    switch (run.kind) {
+      case TLongestRun::TKind::Metres:
+        result.longestRun[i] = std::to_string(run.metres);
+        break;
+      case TLongestRun::TKind::None:
+        result.longestRun[i] = NoSizeText;
+        break;
+      case TLongestRun::TKind::NoData:
+        result.longestRun[i] = NoDataText;
+        break;
     }
   }
 }

@@ -33,6 +33,10 @@
 #include "core/voltage_drop.h"
 #include "text/messages.h"
 
+namespace vd {
+class TDropCalculator;
+}
+
 namespace vd::schedule {
 
 struct TCircuit {
@@ -84,10 +88,6 @@ class TCircuitCalculator {
   int FindSize(std::string_view cell) const;
   // The row of LuminaireTypes that a cell names, or -1.
   static int FindLuminaire(std::string_view cell);
-  // The longest runs of the row's inputs with the size's R and X, for the table of runs.
-  void LongestRuns(const TDropInput& row, float limit, TCircuitResult& result) const;
-  // The input of a luminaire and size, with the table's texts, for the table of runs.
-  TDropInput TableInput(int luminaire, int size) const;
 
  private:
   struct TSize {
@@ -100,7 +100,10 @@ class TCircuitCalculator {
     std::string powerFactor, lossCoefficient;
   };
 
-  void SmallestSizes(const TDropInput& row, float limit, TCircuitResult& result) const;
+  void SmallestSizes(const TDropCalculator& calculator, const TDropInput& row, float limit,
+                     TCircuitResult& result) const;
+  void LongestRuns(const TDropCalculator& calculator, const TDropInput& row, float limit,
+                   TCircuitResult& result) const;
 
   std::string decimalSymbol_;
   TCircuitOptions options_;

@@ -66,19 +66,19 @@ class TRowSource {
   virtual bool Next(TRow& row) = 0;
 };
 
-// Decoded in place; a field that is not text in the encoding is kept with U+FFFD for its bad
-// bytes, and the row says so.
-void Decode(const TCsvRecord& record, TEncoding encoding, TRow& row) {
+// A field that is not text in the encoding is kept with U+FFFD for its bad bytes, and the row
+// says so. The record's buffers are taken over where the bytes are the text already.
+void Decode(TCsvRecord& record, TEncoding encoding, TRow& row) {
   row.line = record.line;
   row.problem = std::string(ProblemText(record.problem));
   row.fields.resize(record.fields.size());
   bool valid = true;
   for (std::size_t k = 0; k < record.fields.size(); ++k) {
-    const std::string& bytes = record.fields[k];
+    std::string& bytes = record.fields[k];
     std::string& field = row.fields[k];
     if (encoding == TEncoding::Utf8 || text::IsAscii(bytes)) {
       if (text::IsValidUtf8(bytes)) {
-        field = bytes;
+        field.swap(bytes);
       } else {
         field = text::RepairedUtf8(bytes);
         valid = false;

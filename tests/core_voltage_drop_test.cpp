@@ -5,27 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/drop_calculator.h"
 #include "core/failures.h"
 #include "core/format_drop.h"
 #include "core/numbers.h"
 #include "core/tables.h"
 #include "core/voltage_drop.h"
+#include "tests/table_inputs.h"
 
 namespace vd {
 namespace {
-
-TDropInput FromTables(int luminaire, int conductor, std::int32_t L, std::int32_t P) {
-  const TLuminaireType lamp = LuminaireTypeAt(luminaire).value();
-  const TConductorSize size = ConductorSizeAt(conductor).value();
-  return TDropInput{.c = ReadSingle(lamp.powerFactor, "."),
-                    .K = ReadSingle(lamp.lossCoefficient, "."),
-                    .cuR = ReadSingle(size.cuR, "."),
-                    .cuX = ReadSingle(size.cuX, "."),
-                    .alR = ReadSingle(size.alR, "."),
-                    .alX = ReadSingle(size.alX, "."),
-                    .L = L,
-                    .P = P};
-}
 
 struct Shown {
   std::string text;
@@ -228,6 +217,27 @@ TEST(VoltageDrops, ExtendedPrecisionWhateverTheProcessSet) {
     EXPECT_EQ(result, exact);
     EXPECT_EQ(after, word);
   }
+}
+
+TEST(DropCalculator, HoldsExtendedPrecisionForItsLifetime) {
+  // The case of ExtendedPrecisionWhateverTheProcessSet, under a 53-bit process word.
+  constexpr float R = 16777213.0f;
+  constexpr std::int32_t P = 1549096277;
+  const float exact = static_cast<float>(std::uint64_t{16777213} * std::uint64_t{P});
+  const unsigned short processWord = X87ControlWord();
+  SetX87ControlWord(0x027F);
+  float first = 0, second = 0;
+  {
+    const TDropCalculator calculator;
+    first = calculator.Drop(1.0f, R, 0.0f, 1.0f, P, 1.0f, 1, 1.0f);
+    EXPECT_THROW(calculator.Drop(0.0f, R, 1.0f, 1.0f, P, 1.0f, 1, 1.0f), EZeroDivide);
+    second = calculator.Drop(1.0f, R, 0.0f, 1.0f, P, 1.0f, 1, 1.0f);
+  }
+  const unsigned short after = X87ControlWord();
+  SetX87ControlWord(processWord);
+  EXPECT_EQ(first, exact);
+  EXPECT_EQ(second, exact);
+  EXPECT_EQ(after, 0x027F);
 }
 #endif
 

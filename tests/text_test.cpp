@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The texts and rules that the window and the schedule program share.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "text/decimal_symbol.h"
+#include "text/gb18030.h"
 #include "text/message_text.h"
 #include "text/utf.h"
 
@@ -175,6 +177,35 @@ TEST(Utf, WellFormedOrRepairedBothWays) {
   EXPECT_EQ(SingleCharacter("，"), U'，');
   EXPECT_EQ(SingleCharacter("ab"), std::nullopt);
   EXPECT_EQ(CodePoints("a\xFF汉"), U"a\uFFFD汉");
+}
+
+TEST(Gb18030, BothWaysByTheSystemsConverter) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string name, utf8, gb18030;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "a,1", "a,1"},
+      {"two bytes", "高压钠灯", "\xB8\xDF\xD1\xB9\xC4\xC6\xB5\xC6"},
+      {"the euro sign", "€", "\xA2\xE3"},
+      {"four bytes in the BMP", "ẞ", "\x81\x35\xFE\x32"},
+      {"beyond the BMP", "\U0001F600", "\x94\x39\xFC\x36"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Gb18030FromUtf8(c.utf8), c.gb18030);
+    EXPECT_EQ(Utf8FromGb18030(c.gb18030), c.utf8);
+  }
+  EXPECT_EQ(Utf8FromGb18030("\xB8"), std::nullopt);
+  EXPECT_EQ(Utf8FromGb18030("a\xFF" "b"), std::nullopt);
+  EXPECT_EQ(RepairedUtf8FromGb18030("\xB8\xDF\xFF\xB8"), "高\uFFFD\uFFFD");
+  // Every character of the Basic Multilingual Plane has a form, and reads back from it; the
+  // private-use codes are left out, where converters follow different editions.
+  for (char32_t code = 0x80; code < 0x10000; code += 97) {
+    if (code >= 0xD800 && code < 0xF900) continue;
+    const std::string utf8 = EncodeUtf8(code);
+    ASSERT_EQ(Utf8FromGb18030(Gb18030FromUtf8(utf8)), utf8) << "U+" << std::hex << static_cast<std::uint32_t>(code);
+  }
 }
 
 }  // namespace
