@@ -5,10 +5,10 @@
 // row's work on the core, rows per second: four results, the smallest size and the longest run
 // for each, under one precision guard for the row or a guard for each calculation.
 //   build/bench/bench_calculate [--benchmark_filter=Row]
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
-#include <ranges>
 #include <string>
 #include <variant>
 #include <vector>
@@ -131,11 +131,11 @@ template <class TCalculator>
 std::size_t SmallestSize(const TCalculator& calculator, const std::vector<vd::TDropInput>& sizes,
                          vd::TDropInput in, vd::TDropCase which) {
   const bool copper = which == vd::TDropCase::CuSinglePhase || which == vd::TDropCase::CuThreePhase;
-  const auto tooSmall = [&](std::size_t k) {
-    in.cuR = sizes[k].cuR;
-    in.cuX = sizes[k].cuX;
-    in.alR = sizes[k].alR;
-    in.alX = sizes[k].alX;
+  const auto tooSmall = [&](const vd::TDropInput& size) {
+    in.cuR = size.cuR;
+    in.cuX = size.cuX;
+    in.alR = size.alR;
+    in.alX = size.alX;
     try {
       const std::optional<float> percent = calculator.Case(in, which);
       return !percent || vd::DropVerdict(*percent) == vd::TDropVerdict::TooHigh;
@@ -143,10 +143,9 @@ std::size_t SmallestSize(const TCalculator& calculator, const std::vector<vd::TD
       return true;
     }
   };
-  const std::size_t first = copper ? 0 : 1;
-  const auto withData = std::views::iota(first, sizes.size());
-  return first + static_cast<std::size_t>(std::ranges::partition_point(withData, tooSmall) -
-                                          withData.begin());
+  const auto withData = sizes.begin() + (copper ? 0 : 1);
+  return static_cast<std::size_t>(std::partition_point(withData, sizes.end(), tooSmall) -
+                                  sizes.begin());
 }
 
 template <class TCalculator>

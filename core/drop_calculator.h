@@ -85,7 +85,7 @@ class TDropCalculator {
                          float limit = DropLimitPercent) const;
 
  private:
-  [[no_unique_address]] TArithmeticMode<TExtended> mode_;
+  [[no_unique_address, maybe_unused]] TArithmeticMode<TExtended> mode_;
 };
 
 }  // namespace vd

@@ -39,4 +39,11 @@ enum class TFieldStop { LengthNotWhole, LoadNotWhole };
 std::variant<TDropInput, TFieldStop> ReadDropFields(const TFieldTexts& fields,
                                                     std::string_view decimalSymbol);
 
+// As above, but an empty decimal field takes its value from `table`: the value that the table's
+// text reads as, read once by a caller that would otherwise read the same texts again and again.
+// The length and the load are read from their texts whatever they are.
+std::variant<TDropInput, TFieldStop> ReadDropFields(const TFieldTexts& fields,
+                                                    const TDropInput& table,
+                                                    std::string_view decimalSymbol);
+
 }  // namespace vd

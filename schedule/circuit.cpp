@@ -24,10 +24,6 @@ constexpr int SocketRow = 4;
 constexpr std::array<std::string_view, 6> SizeUnits{"mm²", "mm2", "mm^2", "平方毫米", "平方",
                                                     "㎟"};
 
-std::string_view OrTable(std::string_view override, const std::string& table) {
-  return override.empty() ? std::string_view(table) : override;
-}
-
 bool EndsWithFolded(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
   const std::string_view tail = text.substr(text.size() - suffix.size());
@@ -72,16 +68,16 @@ TCircuitCalculator::TCircuitCalculator(std::string decimalSymbol, TCircuitOption
     return WithDecimalSymbol(table, decimalSymbol_);
   };
   for (const TLuminaireType& row : LuminaireTypes) {
-    luminaires_.push_back({text(row.powerFactor), text(row.lossCoefficient)});
+    luminaires_.push_back({ReadSingle(text(row.powerFactor), decimalSymbol_),
+                           ReadSingle(text(row.lossCoefficient), decimalSymbol_)});
   }
   for (const TConductorSize& row : ConductorSizes) {
-    TSize size{text(row.size), text(row.cuR), text(row.cuX), text(row.alR), text(row.alX),
-               0, 0, 0, 0, 0};
+    TSize size{text(row.size), 0, 0, 0, 0, 0};
     size.value = ReadSingle(size.shown, decimalSymbol_);
-    size.cuRValue = ReadSingle(size.cuR, decimalSymbol_);
-    size.cuXValue = ReadSingle(size.cuX, decimalSymbol_);
-    size.alRValue = ReadSingle(size.alR, decimalSymbol_);
-    size.alXValue = ReadSingle(size.alX, decimalSymbol_);
+    size.cuRValue = ReadSingle(text(row.cuR), decimalSymbol_);
+    size.cuXValue = ReadSingle(text(row.cuX), decimalSymbol_);
+    size.alRValue = ReadSingle(text(row.alR), decimalSymbol_);
+    size.alXValue = ReadSingle(text(row.alX), decimalSymbol_);
     sizes_.push_back(std::move(size));
   }
   // A conductor whose R and X are both 0 has no data for the size.
@@ -167,17 +163,15 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
   const TSize& conductor = sizes_[static_cast<std::size_t>(size)];
   TDropInput in{};
   try {
-    const TFieldTexts& typed = circuit.fields;
-    const auto read = ReadDropFields({.powerFactor = OrTable(typed.powerFactor, lamp.powerFactor),
-                                      .lossCoefficient =
-                                          OrTable(typed.lossCoefficient, lamp.lossCoefficient),
-                                      .cuR = OrTable(typed.cuR, conductor.cuR),
-                                      .cuX = OrTable(typed.cuX, conductor.cuX),
-                                      .alR = OrTable(typed.alR, conductor.alR),
-                                      .alX = OrTable(typed.alX, conductor.alX),
-                                      .length = typed.length,
-                                      .load = typed.load},
-                                     decimalSymbol_);
+    const TDropInput table{.c = lamp.powerFactor,
+                           .K = lamp.lossCoefficient,
+                           .cuR = conductor.cuRValue,
+                           .cuX = conductor.cuXValue,
+                           .alR = conductor.alRValue,
+                           .alX = conductor.alXValue,
+                           .L = 0,
+                           .P = 0};
+    const auto read = ReadDropFields(circuit.fields, table, decimalSymbol_);
     if (const auto* stop = std::get_if<TFieldStop>(&read)) {
       return fail(TCircuitError::Window, std::string(text::StopMessage(*stop)));
     }

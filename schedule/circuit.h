@@ -92,12 +92,11 @@ class TCircuitCalculator {
  private:
   struct TSize {
     std::string shown;  // with the decimal symbol
-    std::string cuR, cuX, alR, alX;
     float value;
     float cuRValue, cuXValue, alRValue, alXValue;
   };
   struct TLuminaire {
-    std::string powerFactor, lossCoefficient;
+    float powerFactor, lossCoefficient;
   };
 
   void SmallestSizes(const TDropCalculator& calculator, const TDropInput& row, float limit,

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/csv_reader.h"
+#include "schedule/files.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ std::string_view TCsvReader::Lookahead(std::size_t bytes) {
     if (buffer_.size() < bytes) buffer_.resize(bytes);
     while (end_ < bytes && in_) {
       in_.read(buffer_.data() + end_, static_cast<std::streamsize>(bytes - end_));
-      if (in_.bad()) throw TStreamError("无法读取输入");
+      if (in_.bad()) throw TStreamError(CannotRead(StandardInputName, ReasonOf(in_)));
       end_ += static_cast<std::size_t>(in_.gcount());
     }
   }
@@ -34,7 +35,7 @@ std::string_view TCsvReader::Lookahead(std::size_t bytes) {
 bool TCsvReader::Fill() {
   if (!in_) return false;
   in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  if (in_.bad()) throw TStreamError("无法读取输入");
+  if (in_.bad()) throw TStreamError(CannotRead(StandardInputName, ReasonOf(in_)));
   at_ = 0;
   end_ = static_cast<std::size_t>(in_.gcount());
   return end_ > 0;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/csv_writer.h"
+#include "schedule/files.h"
 
 #include "schedule/csv_reader.h"
+
+#include <algorithm>
 
 namespace vd::schedule {
 namespace {
@@ -12,6 +15,7 @@ constexpr std::size_t FlushBytes = 1 << 16;
 
 TCsvWriter::TCsvWriter(std::ostream& out, char delimiter) : out_(out), delimiter_(delimiter) {
   buffer_.reserve(FlushBytes + 4096);
+  for (const char ch : {delimiter, '"', '\r', '\n'}) special_[static_cast<unsigned char>(ch)] = true;
 }
 
 // What could not be written by then is lost either way; Flush() is where a caller learns of it.
@@ -29,8 +33,8 @@ void TCsvWriter::Raw(std::string_view bytes) {
 void TCsvWriter::Field(std::string_view text) {
   if (!first_) buffer_ += delimiter_;
   first_ = false;
-  const char special[] = {delimiter_, '"', '\r', '\n'};
-  if (text.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+  if (std::none_of(text.begin(), text.end(),
+                   [this](char ch) { return special_[static_cast<unsigned char>(ch)]; })) {
     buffer_ += text;
     return;
   }
@@ -54,7 +58,7 @@ void TCsvWriter::Flush() {
     buffer_.clear();
   }
   out_.flush();
-  if (!out_) throw TStreamError("cannot write the output");
+  if (!out_) throw TStreamError(CannotWrite(StandardOutputName, ReasonOf(out_)));
 }
 
 }  // namespace vd::schedule

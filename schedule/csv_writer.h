@@ -6,6 +6,7 @@
 //   Field("a"); Field("b,c"); Field("say \"hi\""); EndRecord();  ->  a,"b,c","say ""hi"""\r\n
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ class TCsvWriter {
   std::ostream& out_;
   char delimiter_;
   bool first_ = true;
+  std::array<bool, 256> special_{};
   std::string buffer_;
 };
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "schedule/files.h"
 #include "schedule/program.h"
 #include "text/user_decimal_symbol.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #else
@@ -42,22 +42,28 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vd::schedule::InstallInterruptHandler();
+  vd::schedule::UseUtf8Console();
 #ifdef _WIN32
-  // The data are UTF-8 CSV with CRLF of their own; a console shows UTF-8 text as such.
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  SetConsoleOutputCP(CP_UTF8);
   const bool errIsTerminal = _isatty(_fileno(stderr)) != 0;
 #else
   const bool errIsTerminal = isatty(STDERR_FILENO) != 0;
 #endif
-  std::ios::sync_with_stdio(false);
-  vd::schedule::TConsole console{.in = std::cin,
-                                 .out = std::cout,
+  std::ostream& out = vd::schedule::StandardOutput();
+  vd::schedule::TConsole console{.in = vd::schedule::StandardInput(),
+                                 .out = out,
                                  .err = std::cerr,
                                  .errIsTerminal = errIsTerminal,
                                  .localeDecimalSymbol = vd::text::UserDecimalSymbol()};
   const int status = vd::schedule::RunProgram(Arguments(argc, argv), console);
-  std::cout.flush();
-  return std::cout ? status : vd::schedule::ExitUnusable;
+  out.flush();
+  if (out) return status;
+  // The program says why when it gives up; else nobody has said it yet.
+  if (status != vd::schedule::ExitUnusable) {
+    std::cerr << "voltage-drop-schedule: "
+              << vd::schedule::CannotWrite(vd::schedule::StandardOutputName,
+                                           vd::schedule::ReasonOf(out))
+              << '\n';
+  }
+  return vd::schedule::ExitUnusable;
 }

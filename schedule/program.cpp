@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -383,7 +382,7 @@ class TJoinedBuffer : public std::streambuf {
     for (std::istream* in : {&first_, &second_}) {
       if (!*in) continue;
       in->read(buffer_, sizeof buffer_);
-      if (in->bad()) throw TStreamError("无法读取输入");
+      if (in->bad()) throw TStreamError(CannotRead(StandardInputName, ReasonOf(*in)));
       if (in->gcount() > 0) {
         setg(buffer_, buffer_, buffer_ + in->gcount());
         return traits_type::to_int_type(buffer_[0]);
@@ -398,16 +397,6 @@ class TJoinedBuffer : public std::streambuf {
   char buffer_[1 << 16];
 };
 
-std::ifstream OpenInput(const std::filesystem::path& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    throw TFileError("无法读取 " + Utf8Path(path) + ": " + std::strerror(EISDIR));
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw TFileError("无法读取 " + Utf8Path(path) + ": " + std::strerror(errno));
-  return file;
-}
-
 std::string ReadAll(std::istream& in) {
   std::string bytes;
   char buffer[1 << 16];
@@ -415,18 +404,16 @@ std::string ReadAll(std::istream& in) {
     bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (bytes.size() > WorkbookFileLimit) throw TScheduleFailure("工作簿超过 256 MiB");
   }
-  if (in.bad()) throw TStreamError("无法读取输入");
+  if (in.bad()) throw TStreamError(CannotRead(StandardInputName, ReasonOf(in)));
   return bytes;
 }
 
 int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TConsole& console) {
   const std::string& inputName = *arguments.input;
   const bool fromStandardInput = inputName == "-";
-  std::ifstream file;
-  if (!fromStandardInput) {
-    file = OpenInput(PathFromUtf8(inputName));
-  }
-  std::istream& in = fromStandardInput ? console.in : file;
+  std::optional<TInputFile> file;
+  if (!fromStandardInput) file.emplace(PathFromUtf8(inputName));
+  std::istream& in = file ? file->Stream() : console.in;
 
   if (arguments.output && *arguments.output != "-") {
     const std::filesystem::path target = PathFromUtf8(*arguments.output);
@@ -448,7 +435,7 @@ int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TCon
   std::string start(4, '\0');
   in.read(start.data(), 4);
   start.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw TStreamError("无法读取输入");
+  if (in.bad()) throw TStreamError(CannotRead(StandardInputName, ReasonOf(in)));
   in.clear(in.rdstate() & ~std::ios::failbit & ~std::ios::eofbit);
 
   TOutput output(arguments, console);

@@ -43,6 +43,8 @@ char32_t Folded(char32_t code) {
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
+  const auto plain = [](char ch) { return ch > ' ' && static_cast<unsigned char>(ch) < 0x80; };
+  if (!text.empty() && plain(text.front()) && plain(text.back())) return text;
   while (const std::size_t blank = BlankAtStart(text)) text.remove_prefix(blank);
   while (const std::size_t blank = BlankAtEnd(text)) text.remove_suffix(blank);
   return text;

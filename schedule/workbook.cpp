@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/workbook.h"
+#include "schedule/files.h"
 
 #include "schedule/csv_reader.h"
 
@@ -28,7 +29,7 @@ class TWorkbookSink : public TRecordSink {
   void Finish() override {
     writer_.Finish(out_);
     out_.flush();
-    if (!out_) throw TStreamError("无法写入输出");
+    if (!out_) throw TStreamError(CannotWrite(StandardOutputName, ReasonOf(out_)));
   }
 
  private:

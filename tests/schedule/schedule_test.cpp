@@ -2,6 +2,8 @@
 // The schedule program through its library: the rows it computes, the files it reads and
 // writes, its options and exit status.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,10 +22,12 @@
 #include "schedule/program.h"
 #include "schedule/schedule.h"
 #include "tests/window_cases.h"
+#include "text/gb18030.h"
 
 namespace vd::schedule {
 namespace {
 
+using namespace std::string_literals;
 using TRecords = std::vector<std::vector<std::string>>;
 
 TRecords ReadAll(const std::string& csv, char delimiter = ',') {
@@ -43,7 +47,7 @@ struct TRun {
 };
 
 TRun RunCommand(std::vector<std::string> args, const std::string& input = "",
-         std::string localeSymbol = ".") {
+                std::string localeSymbol = ".") {
   std::istringstream in(input);
   std::ostringstream out;
   std::ostringstream err;
@@ -57,19 +61,40 @@ std::vector<std::string> Added(const std::vector<std::string>& row) {
   return {row.end() - static_cast<long>(OutputColumns.size()), row.end()};
 }
 
+// The first fields of a row: those an input row had.
+std::vector<std::string> Leading(const std::vector<std::string>& row, std::size_t count) {
+  return {row.begin(), row.begin() + static_cast<long>(std::min(count, row.size()))};
+}
+
 std::string Joined(const std::vector<std::string>& fields) {
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) out += (i == 0 ? "" : "|") + fields[i];
   return out;
 }
 
+std::string Gbk(std::string_view utf8) {
+  return text::Gb18030FromUtf8(utf8);
+}
+
+std::vector<std::string> Plus(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 constexpr std::string_view CircuitHeader =
     "circuit,luminaire,cross_section,length_m,load_w,power_factor,loss_coefficient,cu_r,cu_x,"
     "al_r,al_x\n";
 
+// What the window's worked example (高压钠灯, 2.5 mm², 100 m, 1000 W) adds, the error empty.
+constexpr std::string_view WorkedResults =
+    "3.49%|5.82%|0.58%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|143|85|856|513|";
+constexpr std::string_view WorkedRow = "高压钠灯,2.5,100,1000";
+
 // Each row: luminaire, cross-section, length, load and the six overrides, and what the program
-// adds: the four texts, the four verdicts, the four smallest sizes and the error ("@" for the
-// row's line).
+// adds: the four texts, the four verdicts, the four smallest sizes, the four longest runs and the
+// error ("@" for the row's line).
 TEST(ScheduleRows, EachLuminaireSizesOverridesStopsAndFailures) {
   const struct {
     const char* tag;
@@ -77,82 +102,87 @@ TEST(ScheduleRows, EachLuminaireSizesOverridesStopsAndFailures) {
     const char* added;
   } cases[] = {
       {"worked example: sodium lamp 2.5 mm2", "高压钠灯,2.5,100,1000,,,,,,",
-       "3.49%|5.82%|0.58%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|"},
+       "3.49%|5.82%|0.58%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|143|85|856|513|"},
       {"incandescent 1.5 mm2: aluminium has no data, and is skipped for the smallest size",
        "白炽灯、卤钨灯,1.5,50,2000,,,,,,",
-       "5.68%|无数据|0.95%|无数据|high||ok||2.5|4.0|1.5|2.5|"},
+       "5.68%|无数据|0.95%|无数据|high||ok||2.5|4.0|1.5|2.5|44|无数据|263|无数据|"},
       {"metal halide 4.0", "金属卤化物灯,4.0,80,1500,,,,,,",
-       "3.16%|5.26%|0.53%|0.88%|ok|high|ok|ok|4.0|6.0|1.5|2.5|"},
+       "3.16%|5.26%|0.53%|0.88%|ok|high|ok|ok|4.0|6.0|1.5|2.5|126|76|756|454|"},
       {"gas discharge 16", "气体放电灯,16,250,6000,,,,,,",
-       "10.45%|17.01%|1.75%|2.84%|high|high|ok|ok|50|70|6.0|10|"},
+       "10.45%|17.01%|1.75%|2.84%|high|high|ok|ok|50|70|6.0|10|119|73|715|439|"},
       {"incandescent 6.0", "白炽灯、卤钨灯,6.0,120,3000,,,,,,",
-       "5.11%|8.61%|0.85%|1.44%|high|high|ok|ok|10|16|1.5|2.5|"},
+       "5.11%|8.61%|0.85%|1.44%|high|high|ok|ok|10|16|1.5|2.5|117|69|702|417|"},
       {"socket 10", "一般单项插座,10,60,4000,,,,,,",
-       "2.10%|3.50%|0.35%|0.58%|ok|ok|ok|ok|6.0|10|1.5|2.5|"},
+       "2.10%|3.50%|0.35%|0.58%|ok|ok|ok|ok|6.0|10|1.5|2.5|142|85|855|513|"},
       {"mercury 25", "汞灯,25,300,8000,,,,,,",
-       "10.24%|16.41%|1.71%|2.74%|high|high|ok|ok|70|120|10|16|"},
+       "10.24%|16.41%|1.71%|2.74%|high|high|ok|ok|70|120|10|16|146|91|876|546|"},
       {"sodium 150: no size is enough on a single-phase line", "高压钠灯,150,500,10000,,,,,,",
-       "5.35%|7.29%|0.89%|1.22%|high|high|ok|ok|none|none|16|35|"},
+       "5.35%|7.29%|0.89%|1.22%|high|high|ok|ok|none|none|16|35|467|342|2794|2050|"},
       {"a size's name with blanks around it", "高压钠灯, 2.5 ,100,1000,,,,,,",
-       "3.49%|5.82%|0.58%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|"},
+       "3.49%|5.82%|0.58%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|143|85|856|513|"},
       {"whole numbers in the window's hexadecimal forms", "高压钠灯,2.5,$64,x3E8,,,,,,",
-       "3.49%|5.82%|0.58%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|"},
-      {"a negative length keeps its sign", "高压钠灯,2.5,-100,1000,,,,,,",
-       "-3.49%|-5.82%|-0.58%|-0.97%|ok|ok|ok|ok|1.5|2.5|1.5|2.5|"},
-      {"results past 100", "高压钠灯,2.5,2147483647,2147483647,,,,,,",
+       "3.49%|5.82%|0.58%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|143|85|856|513|"},
+      {"a negative length keeps its sign; the longest runs are the same",
+       "高压钠灯,2.5,-100,1000,,,,,,",
+       "-3.49%|-5.82%|-0.58%|-0.97%|ok|ok|ok|ok|1.5|2.5|1.5|2.5|143|85|856|513|"},
+      {"results past 100: even one metre is too long", "高压钠灯,2.5,2147483647,2147483647,,,,,,",
        "161054042619904.00%|268624451338240.00%|26917382127616.00%|44895905513472.00%|"
-       "high|high|high|high|none|none|none|none|"},
+       "high|high|high|high|none|none|none|none|0|0|0|0|"},
 
-      {"just under 5 % on 50 mm2 three-phase: 50 is enough", "高压钠灯,50,1,13413010,,,,,,",
-       "29.92%|45.56%|5.00%|7.61%|high|high|ok|high|none|none|50|95|"},
-      {"just at 5 % on 50 mm2 three-phase: 70 is the smallest", "高压钠灯,50,1,13413011,,,,,,",
-       "29.92%|45.56%|5.00%|7.61%|high|high|high|high|none|none|70|95|"},
+      {"just under 5 % on 50 mm2 three-phase: 50 is enough, and 1 m",
+       "高压钠灯,50,1,13413010,,,,,,",
+       "29.92%|45.56%|5.00%|7.61%|high|high|ok|high|none|none|50|95|0|0|1|0|"},
+      {"just at 5 % on 50 mm2 three-phase: 70 is the smallest, 0 m the longest",
+       "高压钠灯,50,1,13413011,,,,,,",
+       "29.92%|45.56%|5.00%|7.61%|high|high|high|high|none|none|70|95|0|0|0|0|"},
       {"just under 5 % on 150 mm2 single-phase: 150", "一般单项插座,150,1,6644700,,,,,,",
-       "5.00%|7.58%|0.84%|1.27%|ok|high|ok|ok|150|none|25|35|"},
+       "5.00%|7.58%|0.84%|1.27%|ok|high|ok|ok|150|none|25|35|1|0|5|3|"},
       {"just at 5 % on 150 mm2 single-phase: none", "一般单项插座,150,1,6644701,,,,,,",
-       "5.00%|7.58%|0.84%|1.27%|high|high|ok|ok|none|none|25|35|"},
+       "5.00%|7.58%|0.84%|1.27%|high|high|ok|ok|none|none|25|35|0|0|5|3|"},
 
       {"power factor typed over", "高压钠灯,2.5,100,1000,0.9,,,,,",
-       "3.43%|5.76%|0.57%|0.96%|ok|high|ok|ok|2.5|4.0|1.5|2.5|"},
+       "3.43%|5.76%|0.57%|0.96%|ok|high|ok|ok|2.5|4.0|1.5|2.5|145|86|873|519|"},
       {"loss coefficient overridden", "高压钠灯,2.5,100,1000,,2,,,,",
-       "6.98%|11.65%|1.17%|1.95%|high|high|ok|ok|4.0|6.0|1.5|2.5|"},
-      {"copper resistance overridden: the smallest size still uses the table",
+       "6.98%|11.65%|1.17%|1.95%|high|high|ok|ok|4.0|6.0|1.5|2.5|71|42|428|256|"},
+      {"copper resistance overridden: the smallest size still uses the table, the run not",
        "高压钠灯,2.5,100,1000,,,1,,,",
-       "0.50%|5.82%|0.08%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|"},
+       "0.50%|5.82%|0.08%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|1001|85|5992|513|"},
       {"aluminium overridden to no data", "高压钠灯,2.5,100,1000,,,,,0,0",
-       "3.49%|无数据|0.58%|无数据|ok||ok||2.5|4.0|1.5|2.5|"},
+       "3.49%|无数据|0.58%|无数据|ok||ok||2.5|4.0|1.5|2.5|143|无数据|856|无数据|"},
       {"a tiny power factor: the exponent form", "高压钠灯,2.5,100,1000,1e-30,,,,,",
        "4.21487595207811393E28%|4.21487595207811393E28%|7.04443200154361711E27%|"
-       "7.04443200154361711E27%|high|high|high|high|none|none|none|none|"},
+       "7.04443200154361711E27%|high|high|high|high|none|none|none|none|0|0|0|0|"},
 
-      {"no luminaire", ",2.5,100,1000,,,,,,", "||||||||||||数据不足: luminaire"},
-      {"no cross-section", "汞灯,,100,1000,,,,,,", "||||||||||||数据不足: cross_section"},
+      {"no luminaire", ",2.5,100,1000,,,,,,", "||||||||||||||||数据不足: 灯具类型"},
+      {"no cross-section", "汞灯,,100,1000,,,,,,", "||||||||||||||||数据不足: 导线截面"},
       {"an unknown luminaire", "荧光灯,2.5,100,1000,,,,,,",
-       "||||||||||||line @: unknown luminaire '荧光灯'"},
+       "||||||||||||||||第 @ 行: 未知的灯具类型 '荧光灯'"},
       {"an unknown cross-section", "汞灯,3,100,1000,,,,,,",
-       "||||||||||||line @: unknown cross_section '3'"},
-      {"no length", "高压钠灯,2.5,,1000,,,,,,", "||||||||||||线路长度未知！"},
-      {"a length that is not whole", "高压钠灯,2.5,12.5,1000,,,,,,", "||||||||||||线路长度未知！"},
+       "||||||||||||||||第 @ 行: 未知的导线截面 '3'"},
+      {"no length", "高压钠灯,2.5,,1000,,,,,,", "||||||||||||||||线路长度未知！"},
+      {"a length that is not whole", "高压钠灯,2.5,12.5,1000,,,,,,",
+       "||||||||||||||||线路长度未知！"},
       {"a length with a trailing space", "高压钠灯,2.5,100 ,1000,,,,,,",
-       "||||||||||||线路长度未知！"},
-      {"no load", "高压钠灯,2.5,100,,,,,,,", "||||||||||||计算负荷未知！"},
-      {"length before load", "高压钠灯,2.5,x,y,,,,,,", "||||||||||||线路长度未知！"},
+       "||||||||||||||||线路长度未知！"},
+      {"no load", "高压钠灯,2.5,100,,,,,,,", "||||||||||||||||计算负荷未知！"},
+      {"length before load", "高压钠灯,2.5,x,y,,,,,,", "||||||||||||||||线路长度未知！"},
       {"a bad decimal field before a bad length", "高压钠灯,2.5,x,1000,,x,,,,",
-       "||||||||||||'x' is not a valid floating point value."},
+       "||||||||||||||||'x' is not a valid floating point value."},
       {"a power factor that is not a number", "高压钠灯,2.5,100,1000,abc,,,,,",
-       "||||||||||||'abc' is not a valid floating point value."},
+       "||||||||||||||||'abc' is not a valid floating point value."},
       {"a power factor of one space is typed, not empty", "高压钠灯,2.5,100,1000, ,,,,,",
-       "||||||||||||' ' is not a valid floating point value."},
+       "||||||||||||||||' ' is not a valid floating point value."},
       {"a power factor beyond single range", "高压钠灯,2.5,100,1000,1e300,,,,,",
-       "||||||||||||Floating point overflow."},
-      {"power factor 0: every size fails too", "高压钠灯,2.5,100,1000,0,,,,,",
-       "||||||||none|none|none|none|Floating point division by zero."},
+       "||||||||||||||||Floating point overflow."},
+      {"power factor 0: every size and every length fails too", "高压钠灯,2.5,100,1000,0,,,,,",
+       "||||||||none|none|none|none|none|none|none|none|Floating point division by zero."},
       {"power factor 1.5", "高压钠灯,2.5,100,1000,1.5,,,,,",
-       "||||||||none|none|none|none|Invalid floating point operation."},
+       "||||||||none|none|none|none|none|none|none|none|Invalid floating point operation."},
       {"power factor 0 and no load: 0 / 0", "高压钠灯,2.5,100,0,0,,,,,",
-       "||||||||none|none|none|none|Invalid floating point operation."},
-      {"an overflow at the second result keeps the first", "高压钠灯,2.5,100,10000,,,,,1e38,",
-       "34.92%||||high||||25|35|4.0|6.0|Floating point overflow."},
+       "||||||||none|none|none|none|none|none|none|none|Invalid floating point operation."},
+      {"an overflow at the second result keeps the first; each run is its own result's",
+       "高压钠灯,2.5,100,10000,,,,,1e38,",
+       "34.92%||||high||||25|35|4.0|6.0|14|0|85|0|Floating point overflow."},
   };
   std::string csv(CircuitHeader);
   for (const auto& c : cases) csv += "\"" + std::string(c.tag) + "\"," + c.input + "\n";
@@ -160,12 +190,12 @@ TEST(ScheduleRows, EachLuminaireSizesOverridesStopsAndFailures) {
   EXPECT_EQ(run.status, ExitRowErrors);
   ASSERT_EQ(run.records.size(), std::size(cases) + 1);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].tag) + ": " + cases[i].input);
     std::string added = cases[i].added;
     if (const std::size_t at = added.find('@'); at != std::string::npos) {
       added.replace(at, 1, std::to_string(i + 2));
     }
-    EXPECT_EQ(Joined(Added(run.records[i + 1])), added)
-        << cases[i].tag << ": " << cases[i].input;
+    EXPECT_EQ(Joined(Added(run.records[i + 1])), added);
   }
 }
 
@@ -216,6 +246,81 @@ TEST(ScheduleRows, TheSmallestSizeIsTheFirstThatIsEnough) {
   }
 }
 
+// The window's input for a luminaire and a size of the tables, with no length and no load.
+TDropInput TableInput(std::size_t luminaire, std::size_t size) {
+  const TLuminaireType& lamp = LuminaireTypes[luminaire];
+  const TConductorSize& conductor = ConductorSizes[size];
+  return {.c = ReadSingle(lamp.powerFactor, "."),
+          .K = ReadSingle(lamp.lossCoefficient, "."),
+          .cuR = ReadSingle(conductor.cuR, "."),
+          .cuX = ReadSingle(conductor.cuX, "."),
+          .alR = ReadSingle(conductor.alR, "."),
+          .alX = ReadSingle(conductor.alX, "."),
+          .L = 0,
+          .P = 0};
+}
+
+// Whether one result, computed alone as the window computes it, stays below the limit.
+bool BelowAt(TDropInput in, TDropCase which, std::int32_t length, float limit) {
+  in.L = length;
+  try {
+    const std::optional<float> percent = CalcDropCase(in, which);
+    return percent && *percent < limit;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// The longest run by its definition: below the limit at the run and at every length under it
+// (tried one by one where the run is short, which shows the drop moving one way only), and not
+// below it a metre further; for random circuits, power factors, loads of both signs and limits.
+TEST(ScheduleRows, TheLongestRunIsTheLastLengthBelowTheLimit) {
+  const TCircuitCalculator calculator(".");
+  std::mt19937 random(11);
+  const char* const factors[] = {"", "1", "0.9", "0.5", "0.01"};
+  const char* const limits[] = {"", "5", "3", "2.5", "0.1", "40"};
+  for (int n = 0; n < 2000; ++n) {
+    const std::size_t lamp = random() % LuminaireTypes.size();
+    const std::size_t size = random() % ConductorSizes.size();
+    const std::string load = std::to_string(static_cast<std::int32_t>(random()) >> (random() % 31));
+    const std::string factor = factors[random() % std::size(factors)];
+    const std::string limit = limits[random() % std::size(limits)];
+    TCircuit circuit;
+    circuit.luminaire = LuminaireTypes[lamp].name;
+    circuit.crossSection = ConductorSizes[size].size;
+    circuit.fields.powerFactor = factor;
+    circuit.fields.length = "1";
+    circuit.fields.load = load;
+    circuit.limit = limit;
+    TCircuitResult result;
+    calculator.Compute(circuit, result);
+    TDropInput in = TableInput(lamp, size);
+    in.P = std::stoi(load);
+    if (!factor.empty()) in.c = ReadSingle(factor, ".");
+    const float limitValue = limit.empty() ? DropLimitPercent : ReadLimit(limit, ".");
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      SCOPED_TRACE(std::string(circuit.luminaire) + " " + std::string(circuit.crossSection) +
+                   " c=" + factor + " P=" + load + " limit " + limit + ", result " +
+                   std::to_string(i) + ": " + result.longestRun[i]);
+      if (!CalcDropCase(in, DropCases[i])) {
+        ASSERT_EQ(result.longestRun[i], NoDataText);
+        continue;
+      }
+      ASSERT_NE(result.longestRun[i], NoSizeText) << "L = 0 gives 0 %, below every limit here";
+      const long long metres = std::stoll(result.longestRun[i]);
+      ASSERT_TRUE(metres >= 0 && metres <= INT32_MAX);
+      const auto run = static_cast<std::int32_t>(metres);
+      ASSERT_TRUE(BelowAt(in, DropCases[i], run, limitValue));
+      if (run < INT32_MAX) {
+        ASSERT_FALSE(BelowAt(in, DropCases[i], run + 1, limitValue));
+      }
+      for (std::int32_t length = 0; run <= 500 && length < run; ++length) {
+        ASSERT_TRUE(BelowAt(in, DropCases[i], length, limitValue)) << "L = " << length;
+      }
+    }
+  }
+}
+
 TEST(ScheduleRows, TheWindowsWorkedExamplesGiveTheWindowsDigits) {
   for (const std::string symbol : {".", ","}) {
     std::string csv = "luminaire,cross_section,length_m,load_w\n";
@@ -246,9 +351,148 @@ TEST(ScheduleRows, TheDecimalSymbolReadsAndWrites) {
   const TRun run = RunCommand({"--delimiter", ";", "-"}, csv, ",");
   const TRecords records = ReadAll(run.out, ';');
   ASSERT_EQ(records.size(), 4u) << run.out;
-  EXPECT_EQ(Joined(Added(records[1])), "3,49%|5,82%|0,58%|0,97%|ok|high|ok|ok|2,5|4,0|1,5|2,5|");
-  EXPECT_EQ(Joined(Added(records[2])), "3,43%|5,76%|0,57%|0,96%|ok|high|ok|ok|2,5|4,0|1,5|2,5|");
+  EXPECT_EQ(Joined(Added(records[1])),
+            "3,49%|5,82%|0,58%|0,97%|ok|high|ok|ok|2,5|4,0|1,5|2,5|143|85|856|513|");
+  EXPECT_EQ(Joined(Added(records[2])),
+            "3,43%|5,76%|0,57%|0,96%|ok|high|ok|ok|2,5|4,0|1,5|2,5|145|86|873|519|");
   EXPECT_EQ(Added(records[3]).back(), "'0.9' is not a valid floating point value.");
+}
+
+// A row's limit, or the run's: the verdicts, the smallest sizes and the longest runs all follow
+// it; a result exactly at it is "high".
+TEST(ScheduleRows, TheLimitOfTheRunAndOfEachRow) {
+  const struct {
+    const char* tag;
+    std::string limit;  // the row's 允许压降 cell
+    const char* added;
+  } cases[] = {
+      {"an empty cell takes --limit 3", "",
+       "3.49%|5.82%|0.58%|0.97%|high|high|ok|ok|4.0|6.0|1.5|2.5|85|51|513|308|"},
+      {"the row's own limit wins", "6",
+       "3.49%|5.82%|0.58%|0.97%|ok|ok|ok|ok|1.5|2.5|1.5|2.5|171|103|1027|616|"},
+      {"a limit with blanks around it", " 2.5 ",
+       "3.49%|5.82%|0.58%|0.97%|high|high|ok|ok|4.0|6.0|1.5|2.5|71|42|428|256|"},
+      {"a limit of 0: no length is below it", "0",
+       "3.49%|5.82%|0.58%|0.97%|high|high|high|high|none|none|none|none|none|none|none|none|"},
+      {"a limit that is not a number: the row stays, with its error", "abc",
+       "||||||||||||||||第 @ 行: 允许压降 'abc' 不是数字"},
+  };
+  std::string csv = "circuit,luminaire,cross_section,length_m,load_w,允许压降\n";
+  for (const auto& c : cases) csv += "C," + std::string(WorkedRow) + ",\"" + c.limit + "\"\n";
+  const TRun run = RunCommand({"--limit", "3", "-"}, csv);
+  EXPECT_EQ(run.status, ExitRowErrors);
+  ASSERT_EQ(run.records.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].tag) + ": '" + cases[i].limit + "'");
+    std::string added = cases[i].added;
+    if (const std::size_t at = added.find('@'); at != std::string::npos) {
+      added.replace(at, 1, std::to_string(i + 2));
+    }
+    EXPECT_EQ(run.records[i + 1][5], cases[i].limit);
+    EXPECT_EQ(Joined(Added(run.records[i + 1])), added);
+  }
+
+  // The limit set to the copper single-phase result itself, and to the next single above it.
+  const TCircuitCalculator calculator(".");
+  TDropInput in = TableInput(0, 1);
+  in.L = 100;
+  in.P = 1000;
+  const float drop = *CalcDropCase(in, TDropCase::CuSinglePhase);
+  for (const float limit : {drop, std::nextafter(drop, 100.0f)}) {
+    char text[32];
+    const auto end = std::to_chars(std::begin(text), std::end(text), limit).ptr;
+    const std::string limitText(text, end);
+    SCOPED_TRACE("limit " + limitText);
+    ASSERT_EQ(ReadLimit(limitText, "."), limit);
+    TCircuit circuit;
+    circuit.luminaire = "高压钠灯";
+    circuit.crossSection = "2.5";
+    circuit.fields.length = "100";
+    circuit.fields.load = "1000";
+    circuit.limit = limitText;
+    TCircuitResult result;
+    calculator.Compute(circuit, result);
+    EXPECT_EQ(result.verdict[0], limit == drop ? "high" : "ok");
+    EXPECT_EQ(result.longestRun[0], limit == drop ? "99" : "100");
+  }
+}
+
+// A column, luminaire or size written another way computes as the usual one does, and the
+// output keeps the cells as they were written.
+TEST(ScheduleNames, AnotherSpellingComputesAsTheUsualOne) {
+  const std::string factorRow = "\n白炽灯、卤钨灯,50,100,27000,0.85\n";
+  const std::string factorUsual =
+      "luminaire,cross_section,length_m,load_w,power_factor" + factorRow;
+  const std::string names = "luminaire,cross_section,length_m,load_w";
+  const std::string header = names + "\n";
+  const struct {
+    const char* tag;
+    std::string csv;
+    std::string usual;
+  } cases[] = {
+      {"功率因数", "灯具类型,导线截面,线路长度,计算负荷,功率因数" + factorRow, factorUsual},
+      {"cos φ", "灯具类型,导线截面,线路长度,计算负荷,cos φ" + factorRow, factorUsual},
+      {"cosφ", "luminaire,cross_section,length_m,load_w,cosφ" + factorRow, factorUsual},
+      {"fullwidth COS and capital Φ", "灯具类型,导线截面,线路长度,计算负荷,ＣＯＳ Φ" + factorRow,
+       factorUsual},
+      {"the window's 功率因素 with a symbol in brackets",
+       "灯具类型,导线截面,线路长度,计算负荷,功率因素(cosφ)" + factorRow, factorUsual},
+      {"headers with ideographic and no-break spaces around them",
+       "\u3000灯具类型,导线截面\u00A0,\u3000线路长度\u3000,计算负荷,\u00A0功率因数" + factorRow,
+       factorUsual},
+      {"允许压降 with its unit", names + ",允许压降（%）\n" + std::string(WorkedRow) + ",3\n",
+       names + ",limit_pct\n" + std::string(WorkedRow) + ",3\n"},
+      {"一般单相插座", header + "一般单相插座,10,60,4000\n", header + "一般单项插座,10,60,4000\n"},
+      {"4", header + "汞灯,4,100,1000\n", header + "汞灯,4.0,100,1000\n"},
+      {"4.00", header + "汞灯,4.00,100,1000\n", header + "汞灯,4.0,100,1000\n"},
+      {"4mm²", header + "汞灯,4mm²,100,1000\n", header + "汞灯,4.0,100,1000\n"},
+      {"4 mm2", header + "汞灯,4 mm2,100,1000\n", header + "汞灯,4.0,100,1000\n"},
+      {"6.0 MM² in capitals", header + "汞灯,6.0 MM²,100,1000\n", header + "汞灯,6.0,100,1000\n"},
+      {"2.50", header + "汞灯,2.50,100,1000\n", header + "汞灯,2.5,100,1000\n"},
+      {"10.0", header + "汞灯,10.0,100,1000\n", header + "汞灯,10,100,1000\n"},
+      {"names with ideographic and no-break spaces around them",
+       header + "\u3000高压钠灯\u3000,\u00A02.5\u00A0,100,1000\n",
+       header + "高压钠灯,2.5,100,1000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + "\n" + c.csv);
+    const TRun run = RunCommand({"-"}, c.csv);
+    const TRun usual = RunCommand({"-"}, c.usual);
+    ASSERT_EQ(usual.status, ExitComputed) << usual.err;
+    EXPECT_EQ(run.status, ExitComputed);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.records.size(), 2u) << run.out;
+    const TRecords input = ReadAll(c.csv);
+    EXPECT_EQ(Leading(run.records[0], input[0].size()), input[0]);
+    EXPECT_EQ(Leading(run.records[1], input[1].size()), input[1]);
+    EXPECT_EQ(Added(run.records[1]), Added(usual.records[1]));
+  }
+  const std::vector<std::string> typed = Added(RunCommand({"-"}, factorUsual).records[1]);
+  EXPECT_EQ(typed[0] + "|" + typed[4] + "|" + typed[8], "5.03%|high|70")
+      << "the typed power factor 0.85, not the table's 1.00";
+}
+
+TEST(ScheduleNames, ColumnsNotUsedAreNamedOnStandardError) {
+  const struct {
+    const char* tag;
+    std::string extra;  // header names after the required ones
+    std::string log;
+  } cases[] = {
+      {"a note", "note", "列 'note' 未用于计算，原样输出\n"},
+      {"a spelling that is no column's, each named in order", "功率系数,备注\u3000",
+       "列 '功率系数' 未用于计算，原样输出\n列 '备注' 未用于计算，原样输出\n"},
+      {"empty names and the program's own columns are not named", ",cu_1ph, ,error", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::size_t extra =
+        static_cast<std::size_t>(std::count(c.extra.begin(), c.extra.end(), ','));
+    const TRun run =
+        RunCommand({"-"}, "luminaire,cross_section,length_m,load_w," + c.extra + "\n" +
+                              std::string(WorkedRow) + std::string(extra + 1, ',') + "\n");
+    EXPECT_EQ(run.status, ExitComputed);
+    EXPECT_EQ(run.err, c.log);
+  }
 }
 
 TEST(ScheduleFile, HeaderNamesAndTheFormsOfCsv) {
@@ -263,30 +507,93 @@ TEST(ScheduleFile, HeaderNamesAndTheFormsOfCsv) {
       {"byte-order mark and CRLF",
        "\xEF\xBB\xBFluminaire,cross_section,length_m,load_w\r\n高压钠灯,2.5,100,1000\r\n",
        {"高压钠灯", "2.5", "100", "1000", "3.49%"}},
-      {"no line break at the end", "luminaire,cross_section,length_m,load_w\n高压钠灯,2.5,100,1000",
+      {"no line break at the end",
+       "luminaire,cross_section,length_m,load_w\n高压钠灯,2.5,100,1000",
        {"高压钠灯", "2.5", "100", "1000", "3.49%"}},
       {"quoted fields with delimiters, quotes and line breaks, unknown columns echoed",
-       "note,luminaire,cross_section,length_m,load_w\n\"a, \"\"b\"\"\r\nc\",高压钠灯,\"2.5\",100,1000\n",
+       "note,luminaire,cross_section,length_m,load_w\n"
+       "\"a, \"\"b\"\"\r\nc\",高压钠灯,\"2.5\",100,1000\n",
        {"a, \"b\"\r\nc", "高压钠灯", "2.5", "100", "1000", "3.49%"}},
-      {"blank lines are no rows", "luminaire,cross_section,length_m,load_w\n\n高压钠灯,2.5,100,1000\n\n",
-       {"高压钠灯", "2.5", "100", "1000", "3.49%"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
     const TRun run = RunCommand({"-"}, c.csv);
-    EXPECT_EQ(run.status, ExitComputed) << c.tag << "\n" << run.err;
-    ASSERT_EQ(run.records.size(), 2u) << c.tag << "\n" << run.out;
+    EXPECT_EQ(run.status, ExitComputed) << run.err;
+    ASSERT_EQ(run.records.size(), 2u) << run.out;
     const std::vector<std::string>& row = run.records[1];
-    EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + static_cast<long>(c.firstRow.size())),
-              c.firstRow)
-        << c.tag;
+    EXPECT_EQ(Leading(row, c.firstRow.size()), c.firstRow);
   }
-  const TRun marked = RunCommand({"-"}, cases[1].csv);
-  EXPECT_EQ(marked.out.substr(0, 3), "\xEF\xBB\xBF") << "the mark is kept";
-  EXPECT_NE(marked.out.find("\r\n"), std::string::npos);
+}
+
+TEST(ScheduleFile, TheDelimiterIsFoundFromTheHeader) {
+  const struct {
+    const char* tag;
+    std::string csv;
+    std::string localeSymbol;
+    char delimiter;
+    const char* firstRow;  // its input fields and the first two results
+  } cases[] = {
+      {"comma", "luminaire,cross_section,length_m,note,load_w\n高压钠灯,2.5,100,\"a; b\",1000\n",
+       ".", ',', "高压钠灯|2.5|100|a; b|1000|3.49%|5.82%"},
+      {"semicolon with a comma decimal symbol, as German Excel saves",
+       "luminaire;cross_section;length_m;load_w;power_factor;note\n"
+       "高压钠灯;2,5;100;1000;0,9;a, b\n",
+       ",", ';', "高压钠灯|2,5|100|1000|0,9|a, b|3,43%|5,76%"},
+      {"tab, with commas and semicolons in the header's other names",
+       "note, a;b\tluminaire\tcross_section\tlength_m\tload_w\nx\t高压钠灯\t2.5\t100\t1000\n", ".",
+       '\t', "x|高压钠灯|2.5|100|1000|3.49%|5.82%"},
+      {"the one that names the most required columns",
+       "luminaire,cross_section,length_m,load_w,a;luminaire\n高压钠灯,2.5,100,1000,x\n", ".", ',',
+       "高压钠灯|2.5|100|1000|x|3.49%|5.82%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + "\n" + c.csv);
+    const TRun run = RunCommand({"-"}, c.csv, c.localeSymbol);
+    const TRecords records = ReadAll(run.out, c.delimiter);
+    ASSERT_EQ(records.size(), 2u) << run.out;
+    const std::vector<std::string> row = ReadAll(c.csv, c.delimiter)[1];
+    const std::vector<std::string> added = Added(records[1]);
+    EXPECT_EQ(Joined(Leading(records[1], row.size())) + "|" + added[0] + "|" + added[1],
+              c.firstRow);
+  }
+}
+
+TEST(ScheduleFile, EmptyRowsStaySurplusFieldsAreKeptShortRowsPadded) {
+  const std::string csv =
+      "circuit,luminaire,cross_section,length_m,load_w\n"
+      "A,高压钠灯,2.5,100,1000\n"
+      ",,,,\n"
+      "\n"
+      "\"\",,,,\r\n"
+      "B,高压钠灯,2.5,100,1000,x,,\"y,z\"\n"
+      "C,高压钠灯,2.5,100,1000,,\n"
+      "D,高压钠灯,2.5\n"
+      ",,,,,,\n";
+  const std::string none(OutputColumns.size() - 1, '|');
+  const std::string results(WorkedResults);
+  const std::vector<std::string> expected{
+      "A|高压钠灯|2.5|100|1000|" + results,
+      "|||||" + none,
+      "|||||" + none,
+      "|||||" + none,
+      "B|高压钠灯|2.5|100|1000|" + none + "第 6 行: 本行有 8 个字段，表头有 5 个|x||y,z",
+      "C|高压钠灯|2.5|100|1000|" + results + "||",
+      "D|高压钠灯|2.5|||" + none + "第 8 行: 本行有 3 个字段，表头有 5 个",
+      "|||||" + none + "||",
+  };
+  const TRun run = RunCommand({"-"}, csv);
+  EXPECT_EQ(run.status, ExitRowErrors);
+  EXPECT_EQ(run.err,
+            "第 6 行: 本行有 8 个字段，表头有 5 个\n第 8 行: 本行有 3 个字段，表头有 5 个\n");
+  ASSERT_EQ(run.records.size(), expected.size() + 1) << run.out;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(Joined(run.records[i + 1]), expected[i]) << "line " << i + 2;
+  }
 }
 
 TEST(ScheduleFile, AComputedScheduleComputedAgainKeepsItsColumns) {
-  const TRun first = RunCommand({"-"}, "luminaire,cross_section,length_m,load_w\n高压钠灯,2.5,100,1000\n");
+  const TRun first =
+      RunCommand({"-"}, "luminaire,cross_section,length_m,load_w\n高压钠灯,2.5,100,1000\n");
   std::string edited = first.out;
   edited.replace(edited.find(",100,"), 5, ",50,");
   const TRun second = RunCommand({"-"}, edited);
@@ -295,7 +602,7 @@ TEST(ScheduleFile, AComputedScheduleComputedAgainKeepsItsColumns) {
   EXPECT_EQ(second.records[1][4], "1.75%");
 }
 
-TEST(ScheduleFile, MalformedFilesSayWhereAndGoOn) {
+TEST(ScheduleFile, MalformedRowsSayWhereAndGoOn) {
   const struct {
     const char* tag;
     std::string csv;
@@ -303,61 +610,51 @@ TEST(ScheduleFile, MalformedFilesSayWhereAndGoOn) {
     std::string log;                  // on standard error
     std::vector<std::string> errors;  // the error column of each row
   } cases[] = {
-      {"a required column missing",
-       "luminaire,cross_section,length_m\n高压钠灯,2.5,100\n汞灯,4.0,5\n", ExitRowErrors,
-       "line 1: no column load_w (计算负荷)\n",
-       {"line 1: no column load_w (计算负荷)", "line 1: no column load_w (计算负荷)"}},
-      {"a column named twice, in English and in Chinese",
-       "luminaire,cross_section,length_m,load_w,线路长度\n高压钠灯,2.5,100,1000,5\n", ExitRowErrors,
-       "line 1: column length_m named twice\n", {"line 1: column length_m named twice"}},
-      {"a header only: nothing to compute", "luminaire,cross_section,length_m,load_w\n",
-       ExitComputed, "", {}},
-      {"too few and too many fields",
-       "luminaire,cross_section,length_m,load_w\n高压钠灯,2.5,100\n高压钠灯,2.5,100,1000\n"
-       "高压钠灯,2,5,100,1000\n",
-       ExitRowErrors,
-       "line 2: 3 fields where the header has 4\nline 4: 5 fields where the header has 4\n",
-       {"line 2: 3 fields where the header has 4", "", "line 4: 5 fields where the header has 4"}},
+      {"a header only: nothing to compute",
+       "luminaire,cross_section,length_m,load_w\n",
+       ExitComputed,
+       "",
+       {}},
       {"a quote never closed swallows the rest",
        "luminaire,cross_section,length_m,load_w\n高压钠灯,2.5,100,1000\n高压钠灯,\"2.5,100,1000\n"
        "汞灯,4.0,5,5\n",
-       ExitRowErrors, "line 3: a quoted field is not closed\n",
-       {"", "line 3: a quoted field is not closed"}},
-      {"text after a closing quote",
-       "luminaire,cross_section,length_m,load_w\n高压钠灯,\"2.\"5,100,1000\n", ExitRowErrors,
-       "line 2: text after the closing quote of a field\n",
-       {"line 2: text after the closing quote of a field"}},
-      {"invalid UTF-8, after a quoted line break",
-       "note,luminaire,cross_section,length_m,load_w\n\"a\nb\",高压钠灯,2.5,100,1000\n"
-       "\xFF,高压钠灯,2.5,100,1000\n",
-       ExitRowErrors, "line 4: not valid UTF-8\n", {"", "line 4: not valid UTF-8"}},
-      {"unknown names and the window's stops, each with its line",
-       "luminaire,cross_section,length_m,load_w\n荧光灯,2.5,1,1\n高压钠灯,2.6,1,1\n高压钠灯,2.5,,1\n"
-       ",2.5,1,1\n",
        ExitRowErrors,
-       "line 2: unknown luminaire '荧光灯'\nline 3: unknown cross_section '2.6'\n"
-       "line 4: 线路长度未知！\nline 5: 数据不足: luminaire\n",
-       {"line 2: unknown luminaire '荧光灯'", "line 3: unknown cross_section '2.6'", "线路长度未知！",
-        "数据不足: luminaire"}},
+       "第 3 行: 引号中的字段没有结束\n",
+       {"", "第 3 行: 引号中的字段没有结束"}},
+      {"text after a closing quote",
+       "luminaire,cross_section,length_m,load_w\n高压钠灯,\"2.\"5,100,1000\n",
+       ExitRowErrors,
+       "第 2 行: 字段的结束引号后还有文字\n",
+       {"第 2 行: 字段的结束引号后还有文字"}},
+      {"unknown names, a NUL shown, and the window's stops, each with its line",
+       "luminaire,cross_section,length_m,load_w\n"
+       "荧光灯,2.5,1,1\n高压钠灯,2.6,1,1\n高压钠灯,2.5,,1\n,2.5,1,1\n高压\0钠灯,2.5,1,1\n"s,
+       ExitRowErrors,
+       "第 2 行: 未知的灯具类型 '荧光灯'\n第 3 行: 未知的导线截面 '2.6'\n第 4 行: 线路长度未知！\n"
+       "第 5 行: 数据不足: 灯具类型\n第 6 行: 未知的灯具类型 '高压<NUL>钠灯'\n",
+       {"第 2 行: 未知的灯具类型 '荧光灯'", "第 3 行: 未知的导线截面 '2.6'", "线路长度未知！",
+        "数据不足: 灯具类型", "第 6 行: 未知的灯具类型 '高压<NUL>钠灯'"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
     const TRun run = RunCommand({"-"}, c.csv);
-    EXPECT_EQ(run.status, c.status) << c.tag;
-    EXPECT_EQ(run.err, c.log) << c.tag;
-    ASSERT_EQ(run.records.size(), c.errors.size() + 1) << c.tag << "\n" << run.out;
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.log);
+    ASSERT_EQ(run.records.size(), c.errors.size() + 1) << run.out;
     for (std::size_t i = 0; i < c.errors.size(); ++i) {
-      EXPECT_EQ(run.records[i + 1].back(), c.errors[i]) << c.tag << ", row " << i + 1;
+      EXPECT_EQ(run.records[i + 1].back(), c.errors[i]) << "row " << i + 1;
     }
   }
 }
 
 TEST(ScheduleFile, AMixedFileLosesNoRowAndKeepsItsOrder) {
   std::string csv = "circuit,luminaire,cross_section,length_m,load_w\n";
-  const char* const rows[] = {"高压钠灯,2.5,100,1000", "高压钠灯,2.5,x,1000", "高压钠灯,9,1,1",
-                              "高压钠灯,2.5,1", "汞灯,4.0,5,5,5", "白炽灯、卤钨灯,1.5,50,2000"};
+  const char* const rows[] = {"高压钠灯,2.5,100,1000", "高压钠灯,2.5,x,1000",
+                              "高压钠灯,9,1,1",        "高压钠灯,2.5,1",
+                              "汞灯,4.0,5,5,5",        "白炽灯、卤钨灯,1.5,50,2000"};
   for (int i = 0; i < 60; ++i) csv += "C" + std::to_string(i) + "," + rows[i % 6] + "\n";
   csv += "C60,\"\xFF\",2.5,1,1\n";
-  const TRun run = RunCommand({"-"}, csv);
+  const TRun run = RunCommand({"--encoding", "utf-8", "-"}, csv);
   EXPECT_EQ(run.status, ExitRowErrors);
   ASSERT_EQ(run.records.size(), 62u);
   for (int i = 0; i <= 60; ++i) {
@@ -366,45 +663,249 @@ TEST(ScheduleFile, AMixedFileLosesNoRowAndKeepsItsOrder) {
   EXPECT_EQ(run.records[61][1], "\uFFFD") << "an invalid byte is shown as such";
 }
 
+const std::string UtfSchedule =
+    "回路,灯具类型,导线截面,线路长度,计算负荷,备注\r\n"
+    "WL1,高压钠灯,2.5,100,1000,走廊\r\n"
+    "WL2,白炽灯、卤钨灯,1.5,50,2000,\"楼梯, 㐀\"\r\n";
+
+// A GBK (GB18030) file computes as its UTF-8 twin does and comes back in GB18030: its own cells
+// byte for byte, the program's texts converted.
+TEST(ScheduleEncodings, AGbkFileComesBackInGbk) {
+  const std::string gbk = Gbk(UtfSchedule);
+  ASSERT_EQ(gbk.substr(0, 4), "\xBB\xD8\xC2\xB7") << "回路";
+  const TRun utf8 = RunCommand({"-"}, UtfSchedule);
+  const TRun run = RunCommand({"-"}, gbk);
+  EXPECT_EQ(run.status, ExitComputed) << run.err;
+  EXPECT_EQ(run.err, utf8.err);
+  EXPECT_EQ(run.out, Gbk(utf8.out));
+  const TRecords input = ReadAll(gbk);
+  ASSERT_EQ(run.records.size(), input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    EXPECT_EQ(Leading(run.records[i], input[i].size()), input[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(Added(run.records[2])[1], "\xCE\xDE\xCA\xFD\xBE\xDD") << "无数据";
+}
+
+TEST(ScheduleEncodings, TheOutputTakesTheInputsFormUnlessTold) {
+  const std::string plain =
+      "luminaire,cross_section,length_m,load_w,备注\n高压钠灯,2.5,100,1000,走廊\n";
+  const std::string plainOut = RunCommand({"-"}, plain).out;
+  const std::string marked = std::string(ByteOrderMark) + plain;
+  ASSERT_NE(plainOut.substr(0, 3), ByteOrderMark);
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+  } cases[] = {
+      {"a byte-order mark in, one out", {}, marked, std::string(ByteOrderMark) + plainOut},
+      {"--output-encoding utf-8 drops it", {"--output-encoding", "utf-8"}, marked, plainOut},
+      {"--output-encoding utf-8-bom adds it",
+       {"--output-encoding", "utf-8-bom"},
+       plain,
+       std::string(ByteOrderMark) + plainOut},
+      {"--output-encoding gb18030", {"--output-encoding", "gb18030"}, plain, Gbk(plainOut)},
+      {"--output-encoding utf-8 on a GBK file", {"--output-encoding=utf-8"}, Gbk(plain), plainOut},
+      {"--encoding gb18030 on ASCII and GBK", {"--encoding", "gb18030"}, Gbk(plain), Gbk(plainOut)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun run = RunCommand(Plus(c.args, {"-"}), c.input);
+    EXPECT_EQ(run.status, ExitComputed) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+// Text not valid in the chosen encoding is an error on its line; no row is lost.
+TEST(ScheduleEncodings, InvalidTextIsTheErrorOfItsRow) {
+  const std::string header = "circuit,luminaire,cross_section,length_m,load_w,note\n";
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    std::string csv;
+    std::vector<std::string> errors;  // of each row
+  } cases[] = {
+      {"--encoding utf-8 on a GBK file, after a quoted line break",
+       {"--encoding", "utf-8"},
+       header + Gbk("C1,高压钠灯,2.5,100,1000,\"a\nb\"\nC2,,2.5,1,1,\nC3,汞灯,2.5,1,1,\n"),
+       {"第 2 行: 不是有效的 UTF-8 文本", "数据不足: 灯具类型", "第 5 行: 不是有效的 UTF-8 文本"}},
+      {"a GBK file with bytes that begin no character",
+       {},
+       header + Gbk("C1,高压钠灯,2.5,100,1000,走廊\n") +
+           "C2,\x81\x20,2.5,1,1,\nC3,\xFF,2.5,1,1,\n" + Gbk("C4,汞灯,2.5,100,1000,\"\"\n"),
+       {"", Gbk("第 3 行: 不是有效的 GB18030 文本"), Gbk("第 4 行: 不是有效的 GB18030 文本"), ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun run = RunCommand(Plus(c.args, {"-"}), c.csv);
+    EXPECT_EQ(run.status, ExitRowErrors);
+    ASSERT_EQ(run.records.size(), c.errors.size() + 1) << run.out;
+    for (std::size_t i = 0; i < c.errors.size(); ++i) {
+      const std::vector<std::string> added = Added(run.records[i + 1]);
+      EXPECT_EQ(run.records[i + 1][0], "C" + std::to_string(i + 1));
+      EXPECT_EQ(added.back(), c.errors[i]);
+      EXPECT_EQ(added[0].empty(), !c.errors[i].empty()) << "row " << i + 1;
+    }
+  }
+}
+
+// The encoding is told from the first text that is not ASCII, however far into the file, and a
+// long UTF-8 file is UTF-8 wherever its characters fall against the bytes looked at.
+TEST(ScheduleEncodings, TheEncodingIsFoundInLongFiles) {
+  std::string emptyRows;
+  for (int i = 0; i < 14000; ++i) emptyRows += ",,,,\n";
+  const std::string header = "luminaire,cross_section,length_m,load_w\n";
+  struct TCase {
+    std::string tag;
+    std::string csv;
+    std::string log;
+  };
+  std::vector<TCase> cases{
+      {"GBK after 70 KB of empty rows", header + emptyRows + Gbk(std::string(WorkedRow) + "\n"),
+       ""},
+      {"UTF-8 after 70 KB of empty rows", header + emptyRows + std::string(WorkedRow) + "\n", ""},
+  };
+  std::string note;
+  for (int i = 0; i < 50; ++i) note += "走廊";
+  for (std::size_t pad = 0; pad < 3; ++pad) {
+    std::string csv = "circuit,luminaire,cross_section,length_m,load_w,note\n";
+    for (int i = 0; i < 250; ++i) {
+      csv += std::string(pad, 'x') + "," + std::string(WorkedRow) + "," + note + "\n";
+    }
+    cases.push_back({"80 KB of UTF-8 rows, " + std::to_string(pad) + " letters before each", csv,
+                     "列 'note' 未用于计算，原样输出\n"});
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun run = RunCommand({"-"}, c.csv);
+    EXPECT_EQ(run.status, ExitComputed);
+    EXPECT_EQ(run.err.substr(0, 200), c.log);
+    const std::vector<std::string> last = ReadAll(c.csv).back();
+    ASSERT_GT(run.records.back().size(), last.size());
+    EXPECT_EQ(Leading(run.records.back(), last.size()), last);
+    EXPECT_EQ(Added(run.records.back())[0], "3.49%");
+  }
+}
+
 TEST(ScheduleProgram, OptionsAndTheirExitStatus) {
+  const std::vector<std::string> worked{"--luminaire", "高压钠灯", "--cross-section", "2.5",
+                                        "--length",    "100",      "--load=1000"};
   const struct {
     const char* tag;
     std::vector<std::string> args;
     int status;
     const char* says;  // on standard output for 0, standard error otherwise
   } cases[] = {
-      {"help", {"--help"}, ExitComputed, "Usage: voltage-drop-schedule"},
+      {"help", {"--help"}, ExitComputed, "用法: voltage-drop-schedule"},
       {"version", {"--version"}, ExitComputed, "voltage-drop-schedule "},
-      {"no input", {}, ExitUnusable, "no input file"},
-      {"two inputs", {"a.csv", "b.csv"}, ExitUnusable, "more than one input file"},
-      {"an unknown option", {"--colour", "-"}, ExitUnusable, "unknown option --colour"},
-      {"an option without its value", {"-", "-o"}, ExitUnusable, "option -o needs a value"},
+      {"no input", {}, ExitUnusable, "没有输入文件"},
+      {"two inputs", {"a.csv", "b.csv"}, ExitUnusable, "输入文件多于一个"},
+      {"an unknown option", {"--colour", "-"}, ExitUnusable, "未知的选项 --colour"},
+      {"an option without its value", {"-", "-o"}, ExitUnusable, "选项 -o 需要一个值"},
       {"a delimiter of two characters", {"--delimiter", ";;", "-"}, ExitUnusable, "--delimiter"},
       {"a quote as delimiter", {"--delimiter=\"", "-"}, ExitUnusable, "--delimiter"},
       {"a byte beyond ASCII as delimiter", {"--delimiter=\xA7", "-"}, ExitUnusable, "--delimiter"},
-      {"a digit as decimal symbol", {"--decimal-symbol", "5", "-"}, ExitUnusable,
+      {"a digit as decimal symbol",
+       {"--decimal-symbol", "5", "-"},
+       ExitUnusable,
        "--decimal-symbol"},
-      {"two characters as decimal symbol", {"--decimal-symbol", ",.", "-"}, ExitUnusable,
+      {"two characters as decimal symbol",
+       {"--decimal-symbol", ",.", "-"},
+       ExitUnusable,
        "--decimal-symbol"},
-      {"a file that is not there", {"/nonexistent/schedule.csv"}, ExitUnusable, "cannot read"},
-      {"an empty input", {"-"}, ExitUnusable, "no header line"},
-      {"one circuit and a file", {"--luminaire", "汞灯", "-"}, ExitUnusable, "not both"},
-      {"one circuit",
-       {"--luminaire", "高压钠灯", "--cross-section", "2.5", "--length", "100", "--load=1000"},
-       ExitComputed, "3.49%,5.82%,0.58%,0.97%,ok,high,ok,ok,2.5,4.0,1.5,2.5,\r\n"},
-      {"one circuit with an override",
-       {"--luminaire", "高压钠灯", "--cross-section", "2.5", "--length", "100", "--load", "1000",
-        "--power-factor", "0.9"},
-       ExitComputed, "3.43%,5.76%,0.57%,0.96%"},
+      {"an unknown encoding", {"--encoding", "latin1", "-"}, ExitUnusable, "'latin1'"},
+      {"an unknown output encoding",
+       {"--output-encoding", "utf-16", "-"},
+       ExitUnusable,
+       "'utf-16'"},
+      {"a limit that is not a number",
+       {"--limit", "5%", "-"},
+       ExitUnusable,
+       "--limit 需要一个数字（百分数），而不是 '5%'"},
+      {"a file that is not there", {"/nonexistent/schedule.csv"}, ExitUnusable, "无法读取"},
+      {"an empty input", {"-"}, ExitUnusable, "输入是空的，没有表头"},
+      {"one circuit and a file", {"--luminaire", "汞灯", "-"}, ExitUnusable, "不能两者都有"},
+      {"one circuit", worked, ExitComputed,
+       "3.49%,5.82%,0.58%,0.97%,ok,high,ok,ok,2.5,4.0,1.5,2.5,143,85,856,513,\r\n"},
+      {"one circuit with an override", Plus(worked, {"--power-factor", "0.9"}), ExitComputed,
+       "3.43%,5.76%,0.57%,0.96%,ok,high,ok,ok,2.5,4.0,1.5,2.5,145,86,873,519,\r\n"},
+      {"one circuit with a limit", Plus(worked, {"--limit", "3"}), ExitComputed,
+       "3.49%,5.82%,0.58%,0.97%,high,high,ok,ok,4.0,6.0,1.5,2.5,85,51,513,308,\r\n"},
+      {"one circuit with a comma limit", Plus(worked, {"--limit=2,5", "--decimal-symbol", ","}),
+       ExitComputed, "high,high,ok,ok,\"4,0\",\"6,0\",\"1,5\",\"2,5\",71,42,428,256,\r\n"},
+      {"one circuit with a limit that is not a number", Plus(worked, {"--limit", "x"}),
+       ExitUnusable, "--limit"},
       {"one circuit without its load",
-       {"--luminaire", "高压钠灯", "--cross-section", "2.5", "--length", "100"}, ExitRowErrors,
+       {"--luminaire", "高压钠灯", "--cross-section", "2.5", "--length", "100"},
+       ExitRowErrors,
        "计算负荷未知！"},
+      {"a table without its load",
+       {"--table", "--luminaire", "高压钠灯"},
+       ExitUnusable,
+       "--table 需要 --luminaire 和 --load"},
+      {"a table of one length",
+       {"--table", "--luminaire", "汞灯", "--load", "1", "--length", "5"},
+       ExitUnusable,
+       "--length"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
     const TRun run = RunCommand(c.args);
-    EXPECT_EQ(run.status, c.status) << c.tag << "\n" << run.err;
+    EXPECT_EQ(run.status, c.status) << run.err;
     const std::string& said = c.status == ExitComputed ? run.out : run.err;
-    EXPECT_NE(said.find(c.says), std::string::npos) << c.tag << ": " << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+
+  const std::string help = RunCommand({"--help"}).out;
+  std::vector<std::string_view> listed{"一般单相插座", "utf-8",   "utf-8-bom", "gb18030",
+                                       "GBK",          "--limit", "--table",   "high"};
+  for (const TLuminaireType& row : LuminaireTypes) listed.push_back(row.name);
+  for (const TConductorSize& row : ConductorSizes) listed.push_back(" " + std::string(row.size));
+  for (std::string_view word : listed) {
+    EXPECT_NE(help.find(word), std::string::npos) << "--help lists " << word;
+  }
+}
+
+// The table of runs: a row for each cross-section, its four runs those of the one-circuit mode
+// with the same inputs.
+TEST(ScheduleProgram, TheTableOfRunsHasARowForEachSize) {
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    std::string symbol;
+    const char* row25;  // the 2.5 mm² row
+  } cases[] = {
+      {"the worked example's luminaire and load",
+       {"--luminaire", "高压钠灯", "--load", "1000"},
+       ".",
+       "2.5|143|85|856|513"},
+      {"a limit and a power factor, in a comma locale",
+       {"--luminaire", "高压钠灯", "--load", "1000", "--limit", "3", "--power-factor", "0,9"},
+       ",",
+       "2,5|87|52|523|311"},
+      {"power factor 0",
+       {"--luminaire", "汞灯", "--load", "1000", "--power-factor", "0"},
+       ".",
+       "2.5|none|none|none|none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun table = RunCommand(Plus(c.args, {"--table"}), "", c.symbol);
+    EXPECT_EQ(table.status, ExitComputed) << table.err;
+    ASSERT_EQ(table.records.size(), ConductorSizes.size() + 1) << table.out;
+    EXPECT_EQ(Joined(table.records[0]),
+              "cross_section|cu_max_length_1ph|al_max_length_1ph|cu_max_length_3ph|"
+              "al_max_length_3ph");
+    EXPECT_EQ(Joined(table.records[2]), c.row25);
+    EXPECT_EQ(table.records[1][2], NoDataText) << "no aluminium of 1.5 mm²";
+    for (std::size_t k = 0; k < ConductorSizes.size(); ++k) {
+      const std::string size = WithDecimalSymbol(ConductorSizes[k].size, c.symbol);
+      const std::vector<std::string> added =
+          Added(RunCommand(Plus(c.args, {"--cross-section", size, "--length", "1"}), "", c.symbol)
+                    .records.back());
+      EXPECT_EQ(Joined(table.records[k + 1]),
+                size + "|" + Joined(std::vector<std::string>(added.begin() + 12, added.end() - 1)));
+    }
   }
 }
 
@@ -412,9 +913,8 @@ class ScheduleFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("vd-schedule-" + std::string(::testing::UnitTest::GetInstance()
-                                                ->current_test_info()
-                                                ->name()));
+              ("vd-schedule-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
@@ -449,12 +949,106 @@ TEST_F(ScheduleFiles, TheOutputIsReplacedWholeOnlyAtTheEnd) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(Contents("结果.csv").find("3.49%"), std::string::npos);
   EXPECT_EQ(Names(), (std::vector<std::string>{"回路表.csv", "结果.csv"})) << "nothing left behind";
+}
 
-  Write("empty.csv", "");
-  const TRun failed = RunCommand({Utf8Path(folder_ / "empty.csv"), "-o", output});
-  EXPECT_EQ(failed.status, ExitUnusable);
-  EXPECT_NE(Contents("结果.csv").find("3.49%"), std::string::npos) << "the old output stays";
-  EXPECT_EQ(Names(), (std::vector<std::string>{"empty.csv", "回路表.csv", "结果.csv"}));
+// A UTF-8 file written with -o starts with a byte-order mark, which Chinese Excel needs to read
+// it as UTF-8; a GBK file does not, and --output-encoding has the last word.
+TEST_F(ScheduleFiles, AnOutputFileTakesAMarkUnlessItIsGbk) {
+  const std::string plain = std::string(UtfSchedule);
+  const std::string out = RunCommand({"-"}, plain).out;
+  const struct {
+    const char* tag;
+    std::string input;
+    std::vector<std::string> args;
+    std::string written;
+  } cases[] = {
+      {"UTF-8", plain, {}, std::string(ByteOrderMark) + out},
+      {"UTF-8 with its mark",
+       std::string(ByteOrderMark) + plain,
+       {},
+       std::string(ByteOrderMark) + out},
+      {"GBK", Gbk(plain), {}, Gbk(out)},
+      {"UTF-8 told to stay without a mark", plain, {"--output-encoding", "utf-8"}, out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun run =
+        RunCommand(Plus(c.args, {Write("in.csv", c.input), "-o", Utf8Path(folder_ / "out.csv")}));
+    EXPECT_EQ(run.status, ExitComputed) << run.err;
+    EXPECT_EQ(Contents("out.csv"), c.written);
+  }
+}
+
+// Input that is no schedule: exit status 2 and one message, nothing on standard output, and an
+// existing output file left byte for byte.
+TEST_F(ScheduleFiles, InputThatIsNoScheduleWritesNothing) {
+  const std::u16string utf16 = u"\uFEFFluminaire\tcross_section\tlength_m\tload_w\r\n";
+  const std::string missingAll =
+      "表头缺少列 luminaire（灯具类型）、cross_section（导线截面）、length_m（线路长度）、"
+      "load_w（计算负荷）";
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"an empty file", {}, "", "输入是空的，没有表头"},
+      {"a byte-order mark alone", {}, std::string(ByteOrderMark), "输入是空的，没有表头"},
+      {"a UTF-16 file, as Excel saves Unicode text",
+       {},
+       std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2),
+       "输入是 UTF-16 文本（Excel 的“Unicode 文本”）："
+       "请另存为“CSV UTF-8（逗号分隔）”或“CSV（逗号分隔）”"},
+      {"binary junk",
+       {},
+       "\x7F"
+       "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0"s,
+       "输入不是文本：第 1 行含有 NUL 字节"},
+      {"two required columns missing, both listed",
+       {},
+       "luminaire,length_m\n汞灯,5\n",
+       "第 1 行: 表头缺少列 cross_section（导线截面）、load_w（计算负荷）"},
+      {"a title row above the header: every column listed, and the delimiters tried",
+       {},
+       "配电回路表,,,\n灯具类型,导线截面,线路长度,计算负荷\n高压钠灯,2.5,100,1000\n",
+       "第 1 行: " + missingAll + "（试过分隔符 ','、';' 和制表符）"},
+      {"a column named twice, in English and in Chinese",
+       {},
+       "luminaire,cross_section,length_m,load_w,线路长度\n高压钠灯,2.5,100,1000,5\n",
+       "第 1 行: 列 length_m 出现了两次"},
+      {"all that is wrong in one message",
+       {},
+       "luminaire,灯具类型,length_m\n",
+       "第 1 行: 表头缺少列 cross_section（导线截面）、load_w（计算负荷）；列 luminaire "
+       "出现了两次"},
+      {"no delimiter names a required column",
+       {},
+       "luminaire|cross_section|length_m|load_w\n",
+       "第 1 行: " + missingAll + "（试过分隔符 ','、';' 和制表符）"},
+      {"the delimiter given names none",
+       {"--delimiter", "\t"},
+       "luminaire;cross_section;length_m;load_w\n",
+       "第 1 行: " + missingAll + "（试过分隔符 制表符）"},
+      {"a GBK header read as UTF-8",
+       {"--encoding", "utf-8"},
+       Gbk("灯具类型,导线截面,线路长度,计算负荷\n高压钠灯,2.5,100,1000\n"),
+       "第 1 行: 不是有效的 UTF-8 文本；" + missingAll + "（试过分隔符 ','、';' 和制表符）"},
+  };
+  const std::string old = "\xEF\xBB\xBFthe old results\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun piped = RunCommand(Plus(c.args, {"-"}), c.input);
+    EXPECT_EQ(piped.status, ExitUnusable);
+    EXPECT_EQ(piped.out, "");
+    EXPECT_EQ(piped.err, "voltage-drop-schedule: " + c.message + "\n");
+
+    const std::string output = Write("结果.csv", old);
+    const TRun written = RunCommand(Plus(c.args, {Write("回路表.csv", c.input), "-o", output}));
+    EXPECT_EQ(written.status, ExitUnusable);
+    EXPECT_EQ(written.err, piped.err);
+    EXPECT_EQ(Contents("结果.csv"), old);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"回路表.csv", "结果.csv"}));
+  }
 }
 
 TEST_F(ScheduleFiles, ReadingAndWritingOneFileIsRefused) {
@@ -463,9 +1057,10 @@ TEST_F(ScheduleFiles, ReadingAndWritingOneFileIsRefused) {
   const std::string other = Utf8Path(folder_ / "." / "schedule.csv");
   std::filesystem::create_hard_link(folder_ / "schedule.csv", folder_ / "link.csv");
   for (const std::string& output : {input, other, Utf8Path(folder_ / "link.csv")}) {
+    SCOPED_TRACE(output);
     const TRun run = RunCommand({input, "-o", output});
-    EXPECT_EQ(run.status, ExitUnusable) << output;
-    EXPECT_NE(run.err.find("is the input itself"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, ExitUnusable);
+    EXPECT_NE(run.err.find("就是输入文件"), std::string::npos) << run.err;
     EXPECT_EQ(Contents("schedule.csv"), text);
   }
 }
@@ -498,19 +1093,20 @@ TEST(CsvReader, AnOverlongRowIsCutAndTheNextOneRead) {
       {"a great many empty fields", std::string(beyond, ',') + "\n\nnext,2\n"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
     std::istringstream in(c.text);
     TCsvReader reader(in, ',');
     TCsvRecord record;
-    ASSERT_TRUE(reader.Next(record)) << c.tag;
-    EXPECT_EQ(record.problem, TCsvProblem::TooLong) << c.tag;
-    EXPECT_LE(record.fields.size(), TCsvReader::MaxRecordBytes + 1) << c.tag;
-    EXPECT_LE(record.fields[0].size(), TCsvReader::MaxRecordBytes) << c.tag;
-    ASSERT_TRUE(reader.Next(record)) << c.tag;
+    ASSERT_TRUE(reader.Next(record));
+    EXPECT_EQ(record.problem, TCsvProblem::TooLong);
+    EXPECT_LE(record.fields.size(), TCsvReader::MaxRecordBytes + 1);
+    EXPECT_LE(record.fields[0].size(), TCsvReader::MaxRecordBytes);
+    ASSERT_TRUE(reader.Next(record));
     if (record.IsBlank()) {
-      ASSERT_TRUE(reader.Next(record)) << c.tag;
+      ASSERT_TRUE(reader.Next(record));
     }
-    EXPECT_EQ(record.fields, (std::vector<std::string>{"next", "2"})) << c.tag;
-    EXPECT_EQ(record.line, 3) << c.tag;
+    EXPECT_EQ(record.fields, (std::vector<std::string>{"next", "2"}));
+    EXPECT_EQ(record.line, 3);
   }
 }
 

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The program's output when the run is cut short: by SIGINT and by SIGTERM while a large
+# schedule is still arriving through a fifo, and by a disk that fills up (a small tmpfs in a
+# mount namespace of its own, where the test may make one). Each time the exit status says so,
+# the old output stays byte for byte and no new file is left beside it. Also standard output on
+# a full device. Under an emulator when one comes after the program; for the Windows build that
+# is Wine, where SIGINT is Ctrl+C, there is no SIGTERM, and the reasons are Windows' own.
+#   tests/schedule/program_files_test.sh <program> [emulator...]
+set -uo pipefail
+program=$1
+shift
+run=("$@" "$program")
+windows=0
+case $program in *.exe) windows=1 ;; esac
+failed=0 passed=0
+check() {  # check <what> <command...>
+  local what=$1; shift
+  if "$@"; then passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
+}
+# said <message> <frame and path> <Linux's reason>: the message, with Linux's reason there and
+# one line of Windows' own under Wine.
+said() {
+  local message=${1%$'\r'} start="$2: " reason=$3
+  if [ "$windows" -eq 1 ]; then
+    [ "${message#"$start"}" != "$message" ] && [ -n "${message#"$start"}" ] &&
+      [ "$(printf '%s' "$message" | wc -l)" -eq 0 ]
+  else
+    [ "$message" = "$start$reason" ]
+  fi
+}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+header='luminaire,cross_section,length_m,load_w'
+row='高压钠灯,2.5,100,1000'
+printf 'the old results\r\n' >old.csv
+
+# wait_for <what> <command...>: until the command succeeds, for at most a minute.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 1200); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  echo "gave up waiting for $what"
+  return 1
+}
+has_output() {  # has_output <folder>: a new file there holds some of the results
+  [ -n "$(find "$1" -maxdepth 1 -name '.out.csv.*' -size +0 -print -quit)" ]
+}
+
+interrupted() {  # interrupted <signal> <expected status>
+  local signal=$1 expected=$2 dir=$scratch/$1
+  mkdir "$dir" && cp old.csv "$dir/out.csv" && mkfifo "$dir/in.csv" || return 1
+  # A shell starts a background job with SIGINT ignored, and the program keeps it so.
+  env --default-signal=INT,TERM "${run[@]}" "$dir/in.csv" -o "$dir/out.csv" 2>"$dir/err.txt" &
+  local pid=$!
+  # Held open here, so that the program waits for more once it has read every row.
+  exec 3>"$dir/in.csv"
+  { echo "$header"; yes "$row" | head -n 2000000; } >&3 2>/dev/null &
+  local writer=$!
+  wait_for "the new file of $signal's run" has_output "$dir"
+  kill -s "$signal" "$pid"
+  wait "$pid"
+  local status=$?
+  exec 3>&-
+  wait "$writer"
+  check "$signal: exit status $expected (got $status)" [ "$status" -eq "$expected" ]
+  check "$signal: the old output kept" cmp -s "$dir/out.csv" old.csv
+  check "$signal: no new file left" [ "$(ls -A "$dir" | tr '\n' ' ')" = "err.txt in.csv out.csv " ]
+}
+interrupted INT 130
+[ "$windows" -eq 1 ] || interrupted TERM 143
+
+{ echo "$header"; yes "$row" | head -n 5000; } >rows.csv
+# Wine's server, outside the namespace, would write past the mount.
+if [ "$windows" -eq 1 ]; then
+  echo "skipped: a full disk under Wine"
+elif unshare -m true 2>/dev/null; then
+  mkdir full
+  # shellcheck disable=SC2016
+  unshare -m bash -c '
+    mount -t tmpfs -o size=64k tmpfs full || exit 99
+    cp old.csv full/out.csv
+    "$@" rows.csv -o full/out.csv 2>full-err.txt
+    echo $? >full-status.txt
+    cmp -s full/out.csv old.csv && echo kept >full-kept.txt
+    ls -A full | tr "\n" " " >full-names.txt
+  ' bash "${run[@]}"
+  if [ "$?" -ne 99 ]; then
+    check "a full disk: exit status 2 (got $(cat full-status.txt))" [ "$(cat full-status.txt)" = 2 ]
+    check "a full disk: the output named with the reason: $(cat full-err.txt)" \
+      said "$(cat full-err.txt)" "voltage-drop-schedule: 无法写入 full/out.csv" \
+      "No space left on device"
+    check "a full disk: the old output kept" [ -f full-kept.txt ]
+    check "a full disk: no new file left" [ "$(cat full-names.txt)" = "out.csv " ]
+  else
+    echo "skipped: no tmpfs may be mounted here"
+  fi
+else
+  echo "skipped: no mount namespace may be made here"
+fi
+
+"${run[@]}" --help >/dev/full 2>help-err.txt
+status=$?
+check "standard output on a full device: exit status 2 (got $status)" [ "$status" -eq 2 ]
+check "standard output on a full device: the reason said once: $(cat help-err.txt)" \
+  said "$(cat help-err.txt)" "voltage-drop-schedule: 无法写入 标准输出" "No space left on device"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
