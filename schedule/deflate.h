@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,27 @@ class TInflateLimitError : public TWorkbookError {
 // Throws TWorkbookError when the data is damaged or ends early, TInflateLimitError as soon as
 // the output would pass `limit` bytes. Data after the end of the deflate stream is ignored.
 std::string Inflate(std::string_view raw, std::size_t limit);
+
+// One deflate stream made of pieces as they come, so that a large part is never whole in
+// memory: TDeflater d; d.Add("ab"); d.Add("c"); Inflate(d.Finish(), 3) == "abc".
+class TDeflater {
+ public:
+  TDeflater();
+  ~TDeflater();
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+
+  void Add(std::string_view data);
+  std::string Finish();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
+
 std::string Deflate(std::string_view data);
-std::uint32_t Crc32(std::string_view data);
+// Continues `crc`, the CRC of what came before: Crc32("89", Crc32("1234567")) ==
+// Crc32("123456789").
+std::uint32_t Crc32(std::string_view data, std::uint32_t crc = 0);
 
 }  // namespace vd::schedule

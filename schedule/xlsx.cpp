@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/xlsx.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -250,12 +251,15 @@ class TSheetReader {
     auto& rows = sheet_.rows;
     if (rows.size() < static_cast<std::size_t>(row_)) rows.resize(static_cast<std::size_t>(row_));
     auto& cells = rows[static_cast<std::size_t>(row_ - 1)];
+    // Rows of a schedule are alike: the last one's length saves growing this one cell by cell.
+    if (cells.empty()) cells.reserve(lastLength_);
     if (cells.size() < static_cast<std::size_t>(column)) {
       cells_ += static_cast<std::size_t>(column) - cells.size();
       if (cells_ > MaxCells) {
         throw TWorkbookError("工作表超过 " + std::to_string(MaxCells) + " 个单元格");
       }
       cells.resize(static_cast<std::size_t>(column));
+      lastLength_ = std::min(cells.size(), std::size_t{1} << 10);
     }
     std::string& cell = cells[static_cast<std::size_t>(column - 1)];
     textBytes_ += text.size() - cell.size();
@@ -290,6 +294,7 @@ class TSheetReader {
   std::string_view decimalSymbol_;
   TSheetRows& sheet_;
   long long row_ = 0;
+  std::size_t lastLength_ = 0;
   std::size_t cells_ = 0;
   std::size_t textBytes_ = 0;
 };
@@ -362,6 +367,11 @@ std::string GeneralNumberText(std::string_view stored, std::string_view decimalS
 
 TSheetRows ReadWorkbook(std::string_view bytes, std::string_view sheetName,
                         std::string_view decimalSymbol) {
+  if (bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
+    // An OLE compound file: Excel 97-2003, or a workbook that Excel or WPS encrypted.
+    throw TWorkbookError(
+        "不是 .xlsx 工作簿: 这是 .xls 格式或加了密码的工作簿，请另存为不加密的 .xlsx");
+  }
   if (!LooksLikeZip(bytes)) throw TWorkbookError("不是 .xlsx 工作簿");
   TZipReader zip(bytes);
 

@@ -15,7 +15,8 @@
 //   "工作簿解压后超过 256 MiB"  "工作簿中没有名为 '汇总' 的工作表"
 //
 // Writing makes one worksheet with its first row frozen, texts as inline strings (green or red
-// where asked), numbers as numbers:
+// where asked), numbers as numbers; the sheet's XML is deflated as the rows come, and only that
+// is kept until Finish():
 //   TWorkbookWriter book("results");
 //   book.Text("circuit"); book.Text("cu_1ph"); book.EndRow();
 //   book.Text("WL1"); book.Number("3.49"); book.Text("ok", TCellStyle::Green); book.EndRow();
@@ -23,11 +24,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "schedule/deflate.h"
 #include "schedule/workbook_error.h"
 
 namespace vd::schedule {
@@ -69,9 +72,13 @@ class TWorkbookWriter {
 
  private:
   void StartCell();
+  void Flush();
 
   std::string sheetName_;
-  std::string sheet_;
+  std::string sheet_;  // the sheet's XML not yet deflated
+  TDeflater deflater_;
+  std::uint32_t crc_ = 0;
+  std::uint64_t size_ = 0;
   long long row_ = 1;
   int column_ = 0;
   bool rowOpen_ = false;

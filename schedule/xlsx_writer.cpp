@@ -14,6 +14,8 @@ constexpr std::string_view MainNamespaces =
     " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""
     " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 constexpr std::size_t MaxSheetNameUnits = 31;  // UTF-16 units, as Excel counts
+// Pieces this large deflate as fast as the whole, in a buffer that stays in the cache.
+constexpr std::size_t FlushBytes = std::size_t{1} << 18;
 
 constexpr std::string_view ContentTypes =
     "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -103,6 +105,26 @@ void AppendUnit(std::string& out, unsigned unit) {
   out += '_';
 }
 
+// XML's own escapes; false when the character needs none.
+bool AppendEntity(std::string& out, char ch) {
+  switch (ch) {
+    case '&':
+      out += "&amp;";
+      return true;
+    case '<':
+      out += "&lt;";
+      return true;
+    case '>':
+      out += "&gt;";
+      return true;
+    case '"':
+      out += "&quot;";
+      return true;
+    default:
+      return false;
+  }
+}
+
 // XML's escapes, and Excel's for what XML cannot hold: a control character (a carriage return
 // too, which a reader would turn into a line feed), U+FFFE and U+FFFF, and the underscore of
 // a text that would read as such an escape.
@@ -110,12 +132,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
     const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '&') {
-      out += "&amp;";
-    } else if (ch == '<') {
-      out += "&lt;";
-    } else if (ch == '>') {
-      out += "&gt;";
+    if (AppendEntity(out, ch)) {
+      continue;
     } else if (byte < 0x20 && ch != '\t' && ch != '\n') {
       AppendUnit(out, byte);
     } else if (ch == '_' && i + 6 < text.size() && text[i + 1] == 'x' && IsHex(text[i + 2]) &&
@@ -172,7 +190,7 @@ std::string SheetNameFrom(std::string name) {
 
 TWorkbookWriter::TWorkbookWriter(std::string sheetName)
     : sheetName_(SheetNameFrom(std::move(sheetName))) {
-  sheet_.reserve(1 << 16);
+  sheet_.reserve(FlushBytes + (std::size_t{1} << 16));
   sheet_ += Declaration;
   sheet_ += "<worksheet";
   sheet_ += MainNamespaces;
@@ -224,26 +242,27 @@ void TWorkbookWriter::EndRow() {
   rowOpen_ = false;
   ++row_;
   column_ = 0;
+  if (sheet_.size() >= FlushBytes) Flush();
+}
+
+void TWorkbookWriter::Flush() {
+  crc_ = Crc32(sheet_, crc_);
+  size_ += sheet_.size();
+  deflater_.Add(sheet_);
+  sheet_.clear();
 }
 
 void TWorkbookWriter::Finish(std::ostream& out) {
   if (rowOpen_) EndRow();
   sheet_ += "</sheetData></worksheet>";
+  Flush();
 
   std::string workbook(Declaration);
   workbook += "<workbook";
   workbook += MainNamespaces;
   workbook += "><bookViews><workbookView/></bookViews><sheets><sheet name=\"";
   for (char ch : sheetName_) {
-    if (ch == '"') {
-      workbook += "&quot;";
-    } else if (ch == '&') {
-      workbook += "&amp;";
-    } else if (ch == '<') {
-      workbook += "&lt;";
-    } else {
-      workbook += ch;
-    }
+    if (!AppendEntity(workbook, ch)) workbook += ch;
   }
   workbook += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 
@@ -256,7 +275,7 @@ void TWorkbookWriter::Finish(std::ostream& out) {
   zip.Add("xl/workbook.xml", workbook);
   zip.Add("xl/_rels/workbook.xml.rels", xml(WorkbookRelationships));
   zip.Add("xl/styles.xml", xml(Styles));
-  zip.Add("xl/worksheets/sheet1.xml", sheet_);
+  zip.AddDeflated("xl/worksheets/sheet1.xml", deflater_.Finish(), crc_, size_);
   zip.Finish();
 }
 

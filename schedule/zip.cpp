@@ -23,6 +23,7 @@ constexpr std::uint16_t MethodStored = 0;
 constexpr std::uint16_t MethodDeflated = 8;
 constexpr std::uint32_t Most32 = 0xFFFFFFFF;
 constexpr std::uint16_t Most16 = 0xFFFF;
+constexpr std::uint16_t Version = 20;  // 2.0, deflate
 // 1980-01-01 00:00, the earliest DOS date: every entry gets it, so the same rows make the same
 // file.
 constexpr std::uint16_t DosDate = (1 << 5) | 1;
@@ -37,6 +38,21 @@ std::uint32_t Get(std::string_view bytes, std::size_t at, int count) {
 
 void Put(std::string& bytes, std::uint32_t value, int count) {
   for (int i = 0; i < count; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// What a local header and a directory record both hold, from the version needed to extract to
+// the length of the extra field (none).
+void PutShared(std::string& bytes, const TZipEntry& entry) {
+  Put(bytes, Version, 2);
+  Put(bytes, 0, 2);
+  Put(bytes, entry.method, 2);
+  Put(bytes, 0, 2);
+  Put(bytes, DosDate, 2);
+  Put(bytes, entry.crc, 4);
+  Put(bytes, static_cast<std::uint32_t>(entry.compressedSize), 4);
+  Put(bytes, static_cast<std::uint32_t>(entry.size), 4);
+  Put(bytes, static_cast<std::uint32_t>(entry.name.size()), 2);
+  Put(bytes, 0, 2);
 }
 
 [[noreturn]] void Damaged(const std::string& what) {
@@ -200,17 +216,30 @@ void TZipWriter::Write(std::string_view bytes) {
 }
 
 void TZipWriter::Add(std::string_view name, std::string_view data, TZipMethod method) {
+  if (method == TZipMethod::Deflated) {
+    AddDeflated(name, Deflate(data), Crc32(data), data.size());
+    return;
+  }
   TZipEntry entry;
   entry.name = name;
+  entry.method = MethodStored;
   entry.crc = Crc32(data);
   entry.size = data.size();
+  AddEntry(std::move(entry), data);
+}
+
+void TZipWriter::AddDeflated(std::string_view name, std::string_view deflated, std::uint32_t crc,
+                             std::uint64_t size) {
+  TZipEntry entry;
+  entry.name = name;
+  entry.method = MethodDeflated;
+  entry.crc = crc;
+  entry.size = size;
+  AddEntry(std::move(entry), deflated);
+}
+
+void TZipWriter::AddEntry(TZipEntry entry, std::string_view stored) {
   entry.headerOffset = offset_;
-  std::string packed;
-  if (method == TZipMethod::Deflated) {
-    packed = Deflate(data);
-    entry.method = MethodDeflated;
-  }
-  const std::string_view stored = method == TZipMethod::Deflated ? packed : data;
   entry.compressedSize = stored.size();
   if (entry.size >= Most32 || entry.compressedSize >= Most32 || offset_ >= Most32 ||
       entries_.size() >= Most16 - 1) {
@@ -219,17 +248,8 @@ void TZipWriter::Add(std::string_view name, std::string_view data, TZipMethod me
 
   std::string header;
   Put(header, LocalSignature, 4);
-  Put(header, 20, 2);  // version 2.0: deflate
-  Put(header, 0, 2);
-  Put(header, entry.method, 2);
-  Put(header, 0, 2);
-  Put(header, DosDate, 2);
-  Put(header, entry.crc, 4);
-  Put(header, static_cast<std::uint32_t>(entry.compressedSize), 4);
-  Put(header, static_cast<std::uint32_t>(entry.size), 4);
-  Put(header, static_cast<std::uint32_t>(name.size()), 2);
-  Put(header, 0, 2);
-  header += name;
+  PutShared(header, entry);
+  header += entry.name;
   Write(header);
   Write(stored);
   entries_.push_back(std::move(entry));
@@ -240,17 +260,8 @@ void TZipWriter::Finish() {
   std::string directory;
   for (const TZipEntry& entry : entries_) {
     Put(directory, CentralSignature, 4);
-    Put(directory, 20, 2);
-    Put(directory, 20, 2);
-    Put(directory, 0, 2);
-    Put(directory, entry.method, 2);
-    Put(directory, 0, 2);
-    Put(directory, DosDate, 2);
-    Put(directory, entry.crc, 4);
-    Put(directory, static_cast<std::uint32_t>(entry.compressedSize), 4);
-    Put(directory, static_cast<std::uint32_t>(entry.size), 4);
-    Put(directory, static_cast<std::uint32_t>(entry.name.size()), 2);
-    Put(directory, 0, 2);
+    Put(directory, Version, 2);
+    PutShared(directory, entry);
     Put(directory, 0, 2);
     Put(directory, 0, 2);
     Put(directory, 0, 2);

@@ -62,11 +62,15 @@ class TZipWriter {
   explicit TZipWriter(std::ostream& out) : out_(out) {}
 
   void Add(std::string_view name, std::string_view data, TZipMethod method = TZipMethod::Deflated);
+  // An entry deflated by the caller, of `size` bytes with this CRC when inflated.
+  void AddDeflated(std::string_view name, std::string_view deflated, std::uint32_t crc,
+                   std::uint64_t size);
   // Throws TStreamError when the stream cannot take the archive.
   void Finish();
 
  private:
   void Write(std::string_view bytes);
+  void AddEntry(TZipEntry entry, std::string_view stored);
 
   std::ostream& out_;
   std::vector<TZipEntry> entries_;

@@ -376,6 +376,8 @@ TEST(Workbook, DamagedOrHostileArchivesAreRefused) {
   } cases[] = {
       {"not a zip", "circuit,luminaire\nWL1,汞灯\n", "不是 .xlsx 工作簿"},
       {"empty file", "", "不是 .xlsx 工作簿"},
+      {"an OLE file", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10),
+       "不是 .xlsx 工作簿: 这是 .xls 格式或加了密码的工作簿，请另存为不加密的 .xlsx"},
       {"cut short", cutShort, "工作簿已损坏: 文件不完整，找不到 zip 目录"},
       {"bad CRC", badCrc, "工作簿已损坏: 条目 'xl/worksheets/sheet1.xml' 的校验和不符"},
       {"encrypted", encrypted, "工作簿已损坏: 条目 'xl/worksheets/sheet1.xml' 已加密"},
@@ -441,7 +443,16 @@ TEST(Workbook, InflatingStopsAtTheLimitAndTheCapCoversEveryEntry) {
   EXPECT_EQ(Inflate(zeros, Zeros), std::string(Zeros, '\0'));
   EXPECT_THROW(Inflate(zeros.substr(0, zeros.size() / 2), Zeros), TWorkbookError);
   EXPECT_EQ(Inflate(Deflate("abc"), 3), "abc");
+  TDeflater pieces;
+  std::string whole;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string piece = "<row r=\"" + std::to_string(i) + "\"/>";
+    pieces.Add(piece);
+    whole += piece;
+  }
+  EXPECT_EQ(Inflate(pieces.Finish(), whole.size()), whole);
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(Crc32("89", Crc32("1234567")), 0xCBF43926u);
 
   // Two entries of 129 MiB: each alone fits the cap, not both; the second is refused unread.
   constexpr std::size_t Half = std::size_t{129} << 20;
