@@ -25,8 +25,6 @@ constexpr std::string_view RelationsStrict =
 constexpr std::string_view PackageNamespace =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 
-constexpr long long MaxRows = 1 << 20;
-constexpr long long MaxColumns = 1 << 14;
 constexpr int GeneralDigits = 15;
 
 struct TRelationship {
@@ -190,7 +188,7 @@ TSharedStrings ReadSharedStrings(TZipReader& zip, const std::string& name) {
 std::optional<long long> RowNumber(std::string_view text) {
   long long row = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);
-  if (error != std::errc() || end != text.data() + text.size() || row < 1 || row > MaxRows) {
+  if (error != std::errc() || end != text.data() + text.size() || row < 1 || row > MaxSheetRows) {
     return std::nullopt;
   }
   return row;
@@ -206,7 +204,7 @@ std::optional<long long> ColumnNumber(std::string_view reference) {
     if (ch < 'A' || ch > 'Z') break;
     column = column * 26 + (ch - 'A' + 1);
   }
-  if (at == 0 || column > MaxColumns) return std::nullopt;
+  if (at == 0 || column > MaxSheetColumns) return std::nullopt;
   for (; at < reference.size(); ++at) {
     if (reference[at] < '0' || reference[at] > '9') return std::nullopt;
   }
@@ -229,7 +227,7 @@ class TSheetReader {
       const std::optional<long long> number = RowNumber(*r);
       if (!number) part_.Damaged("中的行号 '" + Valid(std::string(*r)) + "' 有误");
       row_ = *number;
-    } else if (++row_ > MaxRows) {
+    } else if (++row_ > MaxSheetRows) {
       part_.Damaged("中的行超过 1048576 行");
     }
     long long column = 0;
@@ -239,7 +237,7 @@ class TSheetReader {
         const std::optional<long long> number = ColumnNumber(*r);
         if (!number) part_.Damaged("中的单元格 '" + Valid(std::string(*r)) + "' 有误");
         column = *number;
-      } else if (++column > MaxColumns) {
+      } else if (++column > MaxSheetColumns) {
         part_.Damaged("中的一行超过 16384 列");
       }
       std::string text = CellText(*cell);

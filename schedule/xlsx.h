@@ -35,6 +35,10 @@
 
 namespace vd::schedule {
 
+// Excel's own limits, which the writer keeps too.
+inline constexpr long long MaxSheetRows = 1 << 20;
+inline constexpr long long MaxSheetColumns = 1 << 14;
+inline constexpr std::size_t MaxCellUnits = 32767;  // UTF-16 units of one cell's text
 inline constexpr std::size_t MaxCells = std::size_t{1} << 23;
 inline constexpr std::size_t MaxTextBytes = std::size_t{256} << 20;
 
@@ -62,10 +66,13 @@ class TWorkbookWriter {
   // 31 characters; an empty one becomes "Sheet1".
   explicit TWorkbookWriter(std::string sheetName);
 
-  // Exactly this text; invalid UTF-8 is repaired (U+FFFD).
+  // Exactly this text, cut to MaxCellUnits, as Excel refuses a longer one; invalid UTF-8 is
+  // repaired (U+FFFD). An empty text leaves the cell out.
   void Text(std::string_view utf8, TCellStyle style = TCellStyle::Plain);
-  // A plain decimal with ".", e.g. "100" or "-12.5"; the caller ensures the form.
+  // A plain decimal with ".", e.g. "100" or "-12.5"; the caller ensures the form. Empty leaves
+  // the cell out.
   void Number(std::string_view plainDecimal);
+  // The cells and rows throw TWorkbookError past MaxSheetColumns and MaxSheetRows.
   void EndRow();
   // Writes the whole workbook; throws TStreamError when the stream cannot take it.
   void Finish(std::ostream& out);

@@ -165,21 +165,29 @@ void AppendColumn(std::string& out, int column) {
   while (count > 0) out += letters[--count];
 }
 
-std::string SheetNameFrom(std::string name) {
-  name = text::RepairedUtf8(name);
+// The longest start of the text within `units` UTF-16 units, whole characters.
+std::string_view Cut(std::string_view utf8, std::size_t units) {
+  if (utf8.size() <= units) return utf8;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const text::TDecoded decoded = text::DecodeUtf8(utf8.substr(at));
+    const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
+    const std::size_t need = decoded.code > 0xFFFF ? 2 : 1;
+    if (need > units) break;
+    units -= need;
+    at += length;
+  }
+  return utf8.substr(0, at);
+}
+
+std::string SheetNameFrom(const std::string& name) {
   std::string fitted;
-  std::size_t units = 0;
-  for (std::size_t at = 0; at < name.size();) {
-    const text::TDecoded decoded = text::DecodeUtf8(std::string_view(name).substr(at));
-    char32_t code = decoded.code;
-    units += code > 0xFFFF ? 2 : 1;
-    if (units > MaxSheetNameUnits) break;
+  for (char32_t code : text::CodePoints(Cut(text::RepairedUtf8(name), MaxSheetNameUnits))) {
     if (std::u32string_view(U":\\/?*[]").find(code) != std::u32string_view::npos || code < 0x20 ||
         code == 0xFFFE || code == 0xFFFF) {
       code = U'_';
     }
     text::AppendUtf8(fitted, code);
-    at += decoded.length;
   }
   if (fitted.starts_with('\'')) fitted[0] = '_';
   if (fitted.ends_with('\'')) fitted.back() = '_';
@@ -188,8 +196,7 @@ std::string SheetNameFrom(std::string name) {
 
 }  // namespace
 
-TWorkbookWriter::TWorkbookWriter(std::string sheetName)
-    : sheetName_(SheetNameFrom(std::move(sheetName))) {
+TWorkbookWriter::TWorkbookWriter(std::string sheetName) : sheetName_(SheetNameFrom(sheetName)) {
   sheet_.reserve(FlushBytes + (std::size_t{1} << 16));
   sheet_ += Declaration;
   sheet_ += "<worksheet";
@@ -199,6 +206,12 @@ TWorkbookWriter::TWorkbookWriter(std::string sheetName)
 }
 
 void TWorkbookWriter::StartCell() {
+  if (column_ > MaxSheetColumns) {
+    throw TWorkbookError("结果超过 Excel 的 " + std::to_string(MaxSheetColumns) + " 列");
+  }
+  if (row_ > MaxSheetRows) {
+    throw TWorkbookError("结果超过 Excel 的 " + std::to_string(MaxSheetRows) + " 行");
+  }
   if (!rowOpen_) {
     sheet_ += "<row r=\"";
     AppendNumber(sheet_, row_);
@@ -222,15 +235,16 @@ void TWorkbookWriter::Text(std::string_view utf8, TCellStyle style) {
   if (blank(utf8.front()) || blank(utf8.back())) sheet_ += " xml:space=\"preserve\"";
   sheet_ += '>';
   if (text::IsValidUtf8(utf8)) {
-    AppendEscaped(sheet_, utf8);
+    AppendEscaped(sheet_, Cut(utf8, MaxCellUnits));
   } else {
-    AppendEscaped(sheet_, text::RepairedUtf8(utf8));
+    AppendEscaped(sheet_, Cut(text::RepairedUtf8(utf8), MaxCellUnits));
   }
   sheet_ += "</t></is></c>";
 }
 
 void TWorkbookWriter::Number(std::string_view plainDecimal) {
   ++column_;
+  if (plainDecimal.empty()) return;
   StartCell();
   sheet_ += "><v>";
   sheet_ += plainDecimal;

@@ -173,6 +173,23 @@ TEST(Workbook, SheetNamesAreMadeAcceptableToExcel) {
   }
 }
 
+TEST(Workbook, WrittenWithinExcelsLimits) {
+  TWorkbookWriter writer("limits");
+  writer.Text(std::string(40000, 'x'));
+  writer.Text(std::string(32766, 'y') + "😀");
+  writer.Text(std::string(32765, 'z') + "😀");
+  writer.Number("");
+  writer.Text("after");
+  std::ostringstream out;
+  writer.Finish(out);
+  EXPECT_EQ(Read(out.str()).rows, (TRows{{std::string(32767, 'x'), std::string(32766, 'y'),
+                                          std::string(32765, 'z') + "😀", "", "after"}}));
+
+  TWorkbookWriter wide("wide");
+  for (long long column = 0; column < MaxSheetColumns; ++column) wide.Number("1");
+  EXPECT_THROW(wide.Number("1"), TWorkbookError);
+}
+
 TEST(Workbook, NumbersReadAsGeneralShowsThem) {
   const struct {
     const char* name;
