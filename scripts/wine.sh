@@ -8,7 +8,7 @@
 # The functions below can be sourced one by one; nothing here touches the home folder.
 
 vd_windows_packages=(
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64
   fonts-arphic-uming fonts-arphic-ukai xvfb xauth x11-utils xdotool
 )
 
