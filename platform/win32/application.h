@@ -11,6 +11,7 @@
 
 #include "platform/application.h"
 #include "platform/guard.h"
+#include "platform/win32/accessibility.h"
 #include "platform/win32/form.h"
 
 namespace vd::platform {
@@ -49,6 +50,7 @@ class TWin32Application : public INativeApplication {
   void ReadDecimalSymbol();
 
   TApplication& application_;
+  TComApartment apartment_;  // before every window, and after
   HWND handle_ = nullptr;
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/completion.h"
 #include "platform/guard.h"
+#include "platform/win32/accessibility.h"
 #include "platform/win32/form.h"
 #include "platform/win32/text.h"
 
@@ -61,6 +62,7 @@ void TControl::SetColours(TColor font, TColor background) {
 TWin32Label::TWin32Label(TWin32Form& form, TColor background)
     : TControl(form, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0) {
   SetColours(clWindowText, background);
+  SetAccessibleRole(handle_, ROLE_SYSTEM_STATICTEXT);
 }
 
 std::string TWin32Label::Caption() const {
@@ -83,6 +85,10 @@ void TWin32Label::SetCentred(bool centred) {
   InvalidateRect(handle_, nullptr, TRUE);
 }
 
+void TWin32Label::SetAccessiblePrefix(std::string_view prefix) {
+  NameByPrefix(handle_, prefix);
+}
+
 TWin32WinControl* Native(TWinControl* control) {
   return dynamic_cast<TWin32WinControl*>(control);
 }
@@ -90,6 +96,7 @@ TWin32WinControl* Native(TWinControl* control) {
 void TWin32Label::SetFocusControl(TWinControl* focusControl) {
   TWin32WinControl* control = Native(focusControl);
   if (control == nullptr) return;
+  NameByCaption(control->Handle(), handle_);
   SetWindowPos(control->Handle(), handle_, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
@@ -164,6 +171,7 @@ TWin32ComboBox::TWin32ComboBox(TWin32Form& form)
   SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(edit_, EditProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
   SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(DroppedRows), 0);
+  SetAccessibleRole(handle_, ROLE_SYSTEM_COMBOBOX);
 }
 
 TWin32ComboBox::~TWin32ComboBox() {
@@ -281,6 +289,7 @@ LRESULT CALLBACK TWin32ComboBox::EditProc(HWND window, UINT message, WPARAM wPar
 
 TWin32Button::TWin32Button(TWin32Form& form) : TWin32WinControl(form, L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0) {
   SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
+  SetAccessibleRole(handle_, ROLE_SYSTEM_PUSHBUTTON);
 }
 
 TWin32Button::~TWin32Button() {

@@ -52,10 +52,10 @@ class TWin32Label : public TControl, public TLabel {
   void SetFontColor(TColor colour) override;
   TColor FontColor() const override { return font_; }
   void SetCentred(bool centred) override;
-  // The system's screen reader names a field by the static text before it, so the caption
-  // stands right before its control in the window order. The prefix needs an accessibility
-  // server of the program's own, which this layer does not have.
-  void SetAccessiblePrefix(std::string_view) override {}
+  // A screen reader hears a prefixed label as the prefix, then its caption, and the control a
+  // label describes by the label's caption (platform/win32/accessibility.h). The label stands
+  // right before its control in the window order too, for a reader that reads the window through.
+  void SetAccessiblePrefix(std::string_view prefix) override;
   void SetFocusControl(TWinControl* control) override;
   // Keeps the left and top edges; takes the text's width, or a space's, and the font's height.
   void AdjustBounds();
