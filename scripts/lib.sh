@@ -7,6 +7,7 @@ vd_packages=(
   fonts-arphic-uming fonts-arphic-ukai fonts-dejavu-core
   xvfb xauth x11-utils x11-xserver-utils xdotool openbox time
   desktop-file-utils appstream dpkg-dev
+  zlib1g-dev librapidxml-dev
 )
 # The browser version: Emscripten (with its Node), the icons drawn from the scalable one, the zip,
 # and Chromium for its tests (npm comes with Node, or from Debian where there is no Node).

@@ -4,10 +4,11 @@
 #   scripts/wine.sh build-windows        installs what is missing, runs its CTest suite
 #                                        (configures nothing)
 #   . scripts/wine.sh; vd_windows_test build-windows
+#   . scripts/wine.sh; vd_wine_run <command...>   any command, e.g. a test driver given wine
 # The functions below can be sourced one by one; nothing here touches the home folder.
 
 vd_windows_packages=(
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64
   fonts-arphic-uming fonts-arphic-ukai xvfb xauth x11-utils xdotool
 )
 
@@ -45,19 +46,23 @@ vd_wine_prefix() {
   printf '%s\n' "$prefix"
 }
 
-# Runs the build's CTest suite inside a virtual X display with a fresh prefix, then removes the
-# prefix. Extra arguments go to ctest.
-vd_windows_test() {
-  local build=${1:?usage: vd_windows_test <build-dir> [ctest arguments]}
-  shift
+# Runs a command inside a virtual X display with a fresh prefix, then removes the prefix.
+vd_wine_run() {
   local script
   script=$(declare -f vd_wine_prefix)
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$script"'
     prefix=$(vd_wine_prefix) || { echo "cannot make a Wine prefix" >&2; exit 1; }
     trap "WINEPREFIX=\$prefix wineserver -k 2>/dev/null; rm -rf \"\$prefix\"" EXIT
     export WINEPREFIX=$prefix WINEDEBUG=-all
-    ctest --test-dir "$0" --output-on-failure "$@"
-  ' "$build" "$@"
+    "$@"
+  ' vd_wine_run "$@"
+}
+
+# Runs the build's CTest suite under vd_wine_run. Extra arguments go to ctest.
+vd_windows_test() {
+  local build=${1:?usage: vd_windows_test <build-dir> [ctest arguments]}
+  shift
+  vd_wine_run ctest --test-dir "$build" --output-on-failure "$@"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
