@@ -41,27 +41,27 @@ std::string Inflate(std::string_view raw, std::size_t limit) {
   } end{stream};
 
   // Room for one byte past the limit, so that passing it is seen, but never more than the raw
-  // data could make: then a limit that is the size to expect is all allocated at once.
+  // data could make: then a limit that is the size to expect is all reserved at once. The data
+  // comes through a small piece that stays in the cache.
   const std::size_t most = limit == SIZE_MAX ? limit : limit + 1;
   const std::size_t possible = raw.size() > SIZE_MAX / (MaxRatio + 1)
                                    ? SIZE_MAX
                                    : raw.size() * MaxRatio + (std::size_t{1} << 10);
   std::string out;
-  out.resize(std::min(most, possible));
-  std::size_t made = 0;
+  out.reserve(std::min(most, possible));
+  std::string piece(std::size_t{1} << 16, '\0');
   std::size_t read = 0;
   for (;;) {
-    if (made == out.size()) out.resize(std::min(most, made * 2));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data() + read));
     stream.avail_in = Piece(raw.size() - read);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + made);
-    stream.avail_out = Piece(out.size() - made);
+    stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+    stream.avail_out = Piece(std::min(piece.size(), most - out.size()));
     const uInt inBefore = stream.avail_in;
     const uInt outBefore = stream.avail_out;
     const int result = inflate(&stream, Z_NO_FLUSH);
     read += inBefore - stream.avail_in;
-    made += outBefore - stream.avail_out;
-    if (made > limit) throw TInflateLimitError();
+    out.append(piece.data(), outBefore - stream.avail_out);
+    if (out.size() > limit) throw TInflateLimitError();
     if (result == Z_STREAM_END) break;
     if (result == Z_BUF_ERROR && read == raw.size() && stream.avail_out > 0) Damaged();
     if (result != Z_OK && result != Z_BUF_ERROR) {
@@ -69,7 +69,6 @@ std::string Inflate(std::string_view raw, std::size_t limit) {
       Damaged();
     }
   }
-  out.resize(made);
   return out;
 }
 

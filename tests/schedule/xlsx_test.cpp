@@ -413,7 +413,7 @@ TEST(Workbook, DamagedOrHostileArchivesAreRefused) {
        "工作簿已损坏: xl/worksheets/sheet1.xml 不是预期的文档"},
       {"a DTD", Archive(Workbook({{"S", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + Sheet("")}})),
        "工作簿已损坏: xl/worksheets/sheet1.xml 不是有效的 XML"},
-      {"deep nesting", Archive(Workbook({{"S", Sheet("<row><c>" + std::string(20000, '<') + "")}})),
+      {"a run of <", Archive(Workbook({{"S", Sheet("<row><c>" + std::string(20000, '<') + "")}})),
        "工作簿已损坏: xl/worksheets/sheet1.xml 不是有效的 XML"},
       {"deeper than rapidxml may go",
        [] {
