@@ -48,6 +48,11 @@ bool IsCopper(TDropCase which) {
 }  // namespace
 
 float ReadLimit(std::string_view text, std::string_view decimalSymbol) {
+  // A spreadsheet's percent format saves "3%".
+  text = TrimBlanks(text);
+  if (text.ends_with('%') || text.ends_with("％")) {
+    text = TrimBlanks(text.substr(0, text.size() - (text.ends_with('%') ? 1 : 3)));
+  }
   return ReadSingle(text, decimalSymbol);
 }
 
@@ -154,6 +159,8 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
   if (const std::string_view own = TrimBlanks(circuit.limit); !own.empty()) {
     try {
       limit = ReadLimit(own, decimalSymbol_);
+    } catch (const EOverflow&) {
+      return fail(TCircuitError::Input, "允许压降 '" + Quotable(own) + "' 超出范围");
     } catch (const Exception&) {
       return fail(TCircuitError::Input, "允许压降 '" + Quotable(own) + "' 不是数字");
     }

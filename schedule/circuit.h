@@ -114,8 +114,9 @@ class TCircuitCalculator {
   bool sizesInOrder_ = false;
 };
 
-// A limit as the window would read a decimal field: "5", "2,5" with a comma symbol. Throws the
-// core's conversion error or its overflow.
+// A limit as the window would read a decimal field, blanks and a "%" after it allowed: "5",
+// "2,5" with a comma symbol, "3%" as a spreadsheet's percent format saves it. Throws the core's
+// conversion error or its overflow.
 float ReadLimit(std::string_view text, std::string_view decimalSymbol);
 
 }  // namespace vd::schedule

@@ -35,9 +35,9 @@ constexpr std::size_t WorkbookFileLimit = std::size_t{256} << 20;
 
 std::string Usage() {
   std::string luminaires;
-  for (const TLuminaireType& row : LuminaireTypes) luminaires += " " + std::string(row.name);
+  for (const TLuminaireType& row : LuminaireTypes) luminaires.append(" ").append(row.name);
   std::string sizes;
-  for (const TConductorSize& row : ConductorSizes) sizes += " " + std::string(row.size);
+  for (const TConductorSize& row : ConductorSizes) sizes.append(" ").append(row.size);
   return "用法: voltage-drop-schedule [选项]... 文件\n"
          "      voltage-drop-schedule [选项]... --luminaire 灯具类型 --cross-section 截面\n"
          "                            --length 米 --load 瓦\n"

@@ -21,6 +21,7 @@ constexpr long long ProgressRows = 4096;
 constexpr std::size_t EncodingSearchBytes = 1 << 20;
 constexpr std::size_t EncodingWindowBytes = 1 << 16;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t MostlyUtf8 = 16;
 
 std::string AtLine(long long line, std::string_view message) {
   return "第 " + std::to_string(line) + " 行: " + std::string(message);
@@ -292,6 +293,8 @@ TScheduleSummary Run(TRowSource& source, const TInputForm& form, const TSinkFact
   while (source.Next(row)) {
     if (options.progress && ++seen % ProgressRows == 0) options.progress(seen);
     result.Clear();
+    // A worksheet's row ends at its last cell that holds something.
+    if (form.workbook && row.fields.size() < width) row.fields.resize(width);
     const bool empty = row.problem.empty() && row.Empty();
     if (!empty) {
       ++summary.rows;
@@ -362,10 +365,22 @@ TEncoding DetectEncoding(TCsvReader& reader) {
   const std::size_t at = static_cast<std::size_t>(first - look.begin());
   const std::size_t wanted = at + EncodingWindowBytes;
   look = reader.Lookahead(wanted);
-  const std::string_view window = look.substr(at);
-  const std::size_t valid = text::ValidUtf8Prefix(window);
-  const bool cutByWindow = look.size() == wanted && IsUtf8Cut(window.substr(valid));
-  return valid == window.size() || cutByWindow ? TEncoding::Utf8 : TEncoding::Gb18030;
+  std::string_view window = look.substr(at);
+  // A stray byte in a UTF-8 file makes its row's error, not every row's: GBK text is UTF-8 in
+  // few places, so UTF-8 that far outnumbers the bytes that are not still says UTF-8.
+  std::size_t characters = 0;
+  std::size_t strays = 0;
+  while (!window.empty()) {
+    const std::size_t valid = text::ValidUtf8Prefix(window);
+    for (const char ch : window.substr(0, valid)) {
+      characters += (static_cast<unsigned char>(ch) & 0xC0) == 0xC0 ? 1 : 0;
+    }
+    window.remove_prefix(valid);
+    if (window.empty() || (look.size() == wanted && IsUtf8Cut(window))) break;
+    ++strays;
+    window.remove_prefix(1);
+  }
+  return characters >= MostlyUtf8 * strays ? TEncoding::Utf8 : TEncoding::Gb18030;
 }
 
 // The header line as records split by a delimiter, decoded.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -297,6 +299,41 @@ class TSheetReader {
   std::size_t textBytes_ = 0;
 };
 
+// A stored number, all of the text; its shortest decimal in scientific form. The C library
+// stands in where the C++ library has no conversions of doubles (Emscripten's), in the "C"
+// locale, the only one WebAssembly has.
+std::optional<double> StoredNumber(std::string_view stored) {
+#if defined(__cpp_lib_to_chars)
+  double value = 0;
+  const char* const last = stored.data() + stored.size();
+  const auto [end, error] = std::from_chars(stored.data(), last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
+#else
+  const std::string text(stored);
+  // What from_chars takes: no blank or plus sign first, no hexadecimal, no infinity or NaN.
+  const bool digitFirst = !text.empty() && ((text.front() >= '0' && text.front() <= '9') ||
+                                            text.front() == '-' || text.front() == '.');
+  if (!digitFirst || text.find_first_of("xXnN") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return value;
+#endif
+}
+
+std::string Scientific(double value, int decimals) {
+  char form[40];
+#if defined(__cpp_lib_to_chars)
+  const auto written =
+      std::to_chars(form, form + sizeof form, value, std::chars_format::scientific, decimals);
+  return std::string(form, written.ptr);
+#else
+  const int length = std::snprintf(form, sizeof form, "%.*e", decimals, value);
+  return std::string(form, static_cast<std::size_t>(length));
+#endif
+}
+
 struct TSheetEntry {
   std::string name;
   std::string relationship;
@@ -309,16 +346,13 @@ bool LooksLikeZip(std::string_view firstBytes) {
 }
 
 std::string GeneralNumberText(std::string_view stored, std::string_view decimalSymbol) {
-  double value = 0;
-  const char* const last = stored.data() + stored.size();
-  const auto [end, error] = std::from_chars(stored.data(), last, value);
-  if (error != std::errc() || end != last || !std::isfinite(value)) return std::string(stored);
+  const std::optional<double> read = StoredNumber(stored);
+  if (!read || !std::isfinite(*read)) return std::string(stored);
+  const double value = *read;
   if (value == 0) return "0";
 
-  char scientific[32];
-  const auto written = std::to_chars(scientific, scientific + sizeof scientific, value,
-                                     std::chars_format::scientific, GeneralDigits - 1);
-  const std::string_view form(scientific, static_cast<std::size_t>(written.ptr - scientific));
+  const std::string scientificForm = Scientific(value, GeneralDigits - 1);
+  const std::string_view form(scientificForm);
   const bool negative = form.front() == '-';
   const std::size_t e = form.find('e');
   std::string digits;

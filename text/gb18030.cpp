@@ -19,7 +19,11 @@ namespace {
 
 #ifdef _WIN32
 
-constexpr UINT Gb18030CodePage = 54936;
+// Wine has no GB18030 code page: there GBK, the same but for its four-byte codes, does.
+UINT Gb18030CodePage() {
+  static const UINT page = IsValidCodePage(54936) ? 54936 : 936;
+  return page;
+}
 
 std::optional<std::u16string> Utf16From(UINT codePage, std::string_view bytes) {
   const int units = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
@@ -171,7 +175,7 @@ bool IsAscii(std::string_view bytes) {
 std::optional<std::string> Utf8FromGb18030(std::string_view gb18030) {
   if (IsAscii(gb18030)) return std::string(gb18030);
 #ifdef _WIN32
-  const std::optional<std::u16string> wide = Utf16From(Gb18030CodePage, gb18030);
+  const std::optional<std::u16string> wide = Utf16From(Gb18030CodePage(), gb18030);
   if (!wide) return std::nullopt;
   return Utf8FromUtf16(*wide);
 #else
@@ -220,7 +224,7 @@ std::string RepairedUtf8FromGb18030(std::string_view gb18030) {
 std::string Gb18030FromUtf8(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
 #ifdef _WIN32
-  return BytesFrom(Gb18030CodePage, Utf16FromUtf8(utf8));
+  return BytesFrom(Gb18030CodePage(), Utf16FromUtf8(utf8));
 #else
   static const bool native = TConverter::Exists("GB18030", "UTF-8");
   const std::string repaired = RepairedUtf8(utf8);

@@ -372,6 +372,10 @@ TEST(ScheduleRows, TheLimitOfTheRunAndOfEachRow) {
        "3.49%|5.82%|0.58%|0.97%|ok|ok|ok|ok|1.5|2.5|1.5|2.5|171|103|1027|616|"},
       {"a limit with blanks around it", " 2.5 ",
        "3.49%|5.82%|0.58%|0.97%|high|high|ok|ok|4.0|6.0|1.5|2.5|71|42|428|256|"},
+      {"a limit in a spreadsheet's percent format", "6%",
+       "3.49%|5.82%|0.58%|0.97%|ok|ok|ok|ok|1.5|2.5|1.5|2.5|171|103|1027|616|"},
+      {"a limit beyond the singles", "1e50",
+       "||||||||||||||||第 @ 行: 允许压降 '1e50' 超出范围"},
       {"a limit of 0: no length is below it", "0",
        "3.49%|5.82%|0.58%|0.97%|high|high|high|high|none|none|none|none|none|none|none|none|"},
       {"a limit that is not a number: the row stays, with its error", "abc",
@@ -734,6 +738,10 @@ TEST(ScheduleEncodings, InvalidTextIsTheErrorOfItsRow) {
        header + Gbk("C1,高压钠灯,2.5,100,1000,走廊\n") +
            "C2,\x81\x20,2.5,1,1,\nC3,\xFF,2.5,1,1,\n" + Gbk("C4,汞灯,2.5,100,1000,\"\"\n"),
        {"", Gbk("第 3 行: 不是有效的 GB18030 文本"), Gbk("第 4 行: 不是有效的 GB18030 文本"), ""}},
+      {"a UTF-8 file with one stray byte: that row's error, not every row's",
+       {},
+       header + "C1,高压钠灯,2.5,100,1000,走廊\nC2,汞灯,2.5,1,1,\xFF\nC3,汞灯,2.5,100,1000,楼梯\n",
+       {"", "第 3 行: 不是有效的 UTF-8 文本", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -819,9 +827,9 @@ TEST(ScheduleProgram, OptionsAndTheirExitStatus) {
        ExitUnusable,
        "'utf-16'"},
       {"a limit that is not a number",
-       {"--limit", "5%", "-"},
+       {"--limit", "五", "-"},
        ExitUnusable,
-       "--limit 需要一个数字（百分数），而不是 '5%'"},
+       "--limit 需要一个数字（百分数），而不是 '五'"},
       {"a file that is not there", {"/nonexistent/schedule.csv"}, ExitUnusable, "无法读取"},
       {"an empty input", {"-"}, ExitUnusable, "输入是空的，没有表头"},
       {"one circuit and a file", {"--luminaire", "汞灯", "-"}, ExitUnusable, "不能两者都有"},
