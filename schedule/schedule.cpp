@@ -21,7 +21,7 @@ constexpr long long ProgressRows = 4096;
 constexpr std::size_t EncodingSearchBytes = 1 << 20;
 constexpr std::size_t EncodingWindowBytes = 1 << 16;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t MostlyUtf8 = 16;
+constexpr std::size_t MostlyUtf8 = 4;
 
 std::string AtLine(long long line, std::string_view message) {
   return "第 " + std::to_string(line) + " 行: " + std::string(message);
@@ -366,8 +366,9 @@ TEncoding DetectEncoding(TCsvReader& reader) {
   const std::size_t wanted = at + EncodingWindowBytes;
   look = reader.Lookahead(wanted);
   std::string_view window = look.substr(at);
-  // A stray byte in a UTF-8 file makes its row's error, not every row's: GBK text is UTF-8 in
-  // few places, so UTF-8 that far outnumbers the bytes that are not still says UTF-8.
+  // A stray byte in a UTF-8 file makes its row's error, not every row's. GBK text reads as a
+  // UTF-8 character at about one in eight of its characters and leaves a stray byte at most of
+  // the others, so UTF-8 characters that outnumber the strays four to one say UTF-8.
   std::size_t characters = 0;
   std::size_t strays = 0;
   while (!window.empty()) {
