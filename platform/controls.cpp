@@ -76,7 +76,8 @@ void TComboBox::Typed() {
   const std::string typed = DoText();
   const int found = CompletedItem(
       static_cast<int>(items_.size()), [this](int i) -> const std::string& { return items_[i]; },
-      typed, [this](const std::string& item, const std::string& start) {
+      typed,
+      [this](const std::string& item, const std::string& start) {
         return DoBeginsIgnoringCase(item, start);
       });
   DoSelect(found);

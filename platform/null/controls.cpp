@@ -12,7 +12,8 @@ namespace vd::platform {
 TNullExtent NullTextExtent(std::string_view text, int fontHeight) {
   const int height = std::abs(fontHeight);
   TNullExtent extent{0, height + height / 5};
-  for (const char32_t code : text::CodePoints(text)) extent.width += code < 0x1100 ? (height + 1) / 2 : height;
+  for (const char32_t code : text::CodePoints(text))
+    extent.width += code < 0x1100 ? (height + 1) / 2 : height;
   return extent;
 }
 

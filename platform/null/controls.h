@@ -36,8 +36,22 @@ struct TNullExtent {
 };
 TNullExtent NullTextExtent(std::string_view text, int fontHeight);
 
-enum class TNullKey { Backspace, Delete, Home, SelectAll, Cut, Tab, BackTab, Enter, Escape, Space,
-                      Left, Up, Right, Down };
+enum class TNullKey {
+  Backspace,
+  Delete,
+  Home,
+  SelectAll,
+  Cut,
+  Tab,
+  BackTab,
+  Enter,
+  Escape,
+  Space,
+  Left,
+  Up,
+  Right,
+  Down
+};
 
 // A single line as an edit holds it: UTF-16 units, and a highlight from anchor to caret.
 class TNullLine {
@@ -47,8 +61,8 @@ class TNullLine {
   std::pair<int, int> Selection() const;
   void Select(int anchor, int caret);
   void SelectAll() { Select(0, Length()); }
-  void Insert(std::string_view text);   // in place of the highlight
-  bool DeleteBackward();                // false: nothing to delete
+  void Insert(std::string_view text);  // in place of the highlight
+  bool DeleteBackward();               // false: nothing to delete
   bool DeleteForward();
   bool DeleteSelection();
 
@@ -160,9 +174,17 @@ class TNullButton : public TNullStop, public TButton {
   void DoSetFontColor(TColor colour) override { fontColour = colour; }
 };
 
-inline TNullLabel* Native(TLabel* label) { return static_cast<TNullLabel*>(label); }
-inline TNullEdit* Native(TEdit* edit) { return static_cast<TNullEdit*>(edit); }
-inline TNullComboBox* Native(TComboBox* combo) { return static_cast<TNullComboBox*>(combo); }
-inline TNullButton* Native(TButton* button) { return static_cast<TNullButton*>(button); }
+inline TNullLabel* Native(TLabel* label) {
+  return static_cast<TNullLabel*>(label);
+}
+inline TNullEdit* Native(TEdit* edit) {
+  return static_cast<TNullEdit*>(edit);
+}
+inline TNullComboBox* Native(TComboBox* combo) {
+  return static_cast<TNullComboBox*>(combo);
+}
+inline TNullButton* Native(TButton* button) {
+  return static_cast<TNullButton*>(button);
+}
 
 }  // namespace vd::platform

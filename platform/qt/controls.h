@@ -45,7 +45,9 @@ class TQtLabel : public QLabel, public TLabel {
   void DoSetFontColor(TColor colour) override;
   void DoSetCentred(bool centred) override;
   std::optional<TExtent> DoMeasure(std::string_view text) const override;
-  void DoResize(const TExtent& extent) override { setGeometry(x(), y(), extent.width, extent.height); }
+  void DoResize(const TExtent& extent) override {
+    setGeometry(x(), y(), extent.width, extent.height);
+  }
   void DoSetAccessibleName(std::string_view name) override { setAccessibleName(ToQString(name)); }
   void DoSetFocusControl(TWinControl* control) override;
 };

@@ -148,7 +148,8 @@ bool TWebComboBox::DoBeginsIgnoringCase(std::string_view item, std::string_view 
 // A composition's last input still counts as composing; its text is typed when it ends.
 void TWebComboBox::Input(const val& event) {
   const std::string kind = StringOf(event["inputType"]);
-  if (!event["isComposing"].as<bool>() && (kind == "insertText" || kind == "insertCompositionText")) {
+  const bool typed = kind == "insertText" || kind == "insertCompositionText";
+  if (typed && !event["isComposing"].as<bool>()) {
     Typed();
   } else {
     Edited();
@@ -196,7 +197,9 @@ void TWebComboBox::KeyDown(const val& event) {
 // The chosen row is the option a screen reader hears as selected.
 void TWebComboBox::DoSelect(int index) {
   const val options = list_["children"];
-  if (itemIndex_ >= 0) options[itemIndex_].call<void>("removeAttribute", std::string("aria-selected"));
+  if (itemIndex_ >= 0) {
+    options[itemIndex_].call<void>("removeAttribute", std::string("aria-selected"));
+  }
   itemIndex_ = index;
   if (index >= 0) {
     options[index].call<void>("setAttribute", std::string("aria-selected"), std::string("true"));

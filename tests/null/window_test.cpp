@@ -55,7 +55,9 @@ class NullWindow : public ::testing::Test {
   }
 
   TNullForm& Form() const { return Native(*form_); }
-  TNullStop* Stop(std::string_view name) const { return dynamic_cast<TNullStop*>(Form().Find(name)); }
+  TNullStop* Stop(std::string_view name) const {
+    return dynamic_cast<TNullStop*>(Form().Find(name));
+  }
 
   // As a user types into a field: click into it, select everything, delete it, then type each
   // character.
@@ -113,7 +115,8 @@ TEST_F(NullWindow, EveryControlStandsAsItsLayoutRowSays) {
         EXPECT_EQ(label->FontColor(), row.colour);
         EXPECT_EQ(NameOf(label->FocusControl()), row.captionOf);
         // The left and top edges stay; the size is the text's, a space's when empty.
-        const TNullExtent extent = NullTextExtent(row.text.empty() ? " " : row.text, row.fontHeight);
+        const TNullExtent extent =
+            NullTextExtent(row.text.empty() ? " " : row.text, row.fontHeight);
         EXPECT_EQ(control->bounds,
                   (TBounds{row.bounds.left, row.bounds.top, extent.width, extent.height}));
         continue;
