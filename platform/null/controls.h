@@ -29,7 +29,9 @@ namespace vd::platform {
 class TNullForm;
 
 // The width and line height of a text at a font height, every font alike: a character below
-// U+1100 is half the height wide, rounded up, any other the whole height.
+// U+1100 is half the height wide, rounded up, any other the whole height; a line is the height
+// and a fifth of it, rounded down.
+//   NullTextExtent("3.49%", -16) == {40, 19}      NullTextExtent("铝芯", -19) == {38, 22}
 struct TNullExtent {
   int width = 0;
   int height = 0;
