@@ -20,7 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/text.h"
-#include "platform/wrap.h"
+#include "platform/common/wrap.h"
 
 namespace {
 

@@ -4,34 +4,40 @@
 #include <cstdint>
 
 #include "core/bit_cast.h"
+#include "core/uint128.h"
 
 namespace vd {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;  // wide enough for every single as an integer
+constexpr TUint128 One{0, 1};
+constexpr TUint128 TenToThe18{0, 1'000'000'000'000'000'000};
 
-std::string Digits(u128 value) {
-  std::string out;
-  do {
-    out.insert(out.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
-    value /= 10;
-  } while (value != 0);
-  return out;
+// The quotient of any 128-bit value by divisor, and the remainder.
+TUint128 DivMod(TUint128 value, std::uint64_t divisor, std::uint64_t& remainder) {
+  std::uint64_t high = 0;
+  const std::uint64_t hi = Div128By64({0, value.hi}, divisor, high);
+  return {hi, Div128By64({high, value.lo}, divisor, remainder)};
 }
 
-u128 PowerOfTen(int n) {
-  u128 p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
+std::string Digits(TUint128 value) {
+  std::string out;
+  do {
+    std::uint64_t digit = 0;
+    value = DivMod(value, 10, digit);
+    out.insert(out.begin(), static_cast<char>('0' + static_cast<int>(digit)));
+  } while (!IsZero(value));
+  return out;
 }
 
 // Eighteen significant digits, rounded to nearest (a tie cannot occur for a single this large),
 // trailing zeros dropped: "d.ddd...E<exponent>".
-std::string ExponentForm(u128 magnitude, std::string_view decimalSymbol) {
+std::string ExponentForm(TUint128 magnitude, std::string_view decimalSymbol) {
   const int exponent = static_cast<int>(Digits(magnitude).size()) - 1;
-  const u128 unit = PowerOfTen(exponent + 1 - 18);
-  u128 rounded = magnitude / unit;
-  if (magnitude % unit >= unit / 2) ++rounded;
+  // The digits below the eighteenth go; the first of them to go rounds.
+  TUint128 rounded = magnitude;
+  std::uint64_t dropped = 0;
+  for (int i = exponent + 1 - 18; i > 0; --i) rounded = DivMod(rounded, 10, dropped);
+  if (dropped >= 5) rounded = Add(rounded, One);
   std::string digits = Digits(rounded);
   const int shown = exponent + (digits.size() > 18 ? 1 : 0);  // a carry adds a digit in front
   digits.erase(digits.find_last_not_of('0') + 1);
@@ -55,26 +61,29 @@ std::string FormatDropPercent(float result, std::string_view decimalSymbol) {
   const int exponent = (biased != 0 ? biased : 1) - 150;
 
   std::string number;
-  if (exponent >= 0 && (u128{significand} << exponent) >= PowerOfTen(18)) {
-    number = ExponentForm(u128{significand} << exponent, decimalSymbol);
+  const TUint128 whole = ShiftLeft({0, significand}, exponent);
+  if (exponent >= 0 && whole >= TenToThe18) {
+    number = ExponentForm(whole, decimalSymbol);
   } else {
     // Hundredths, rounded half away from zero on the magnitude.
-    u128 hundredths = u128{significand} * 100;
+    TUint128 hundredths{0, std::uint64_t{significand} * 100};
     if (exponent >= 0) {
-      hundredths <<= exponent;
+      hundredths = ShiftLeft(hundredths, exponent);
     } else if (-exponent >= 64) {
-      hundredths = 0;  // below 2^-32: far from 0.005
+      hundredths = {};  // below 2^-32: far from 0.005
     } else {
       const int shift = -exponent;
-      const u128 remainder = hundredths & ((u128{1} << shift) - 1);
-      hundredths >>= shift;
-      if (remainder >= (u128{1} << (shift - 1))) ++hundredths;
+      const bool half = BitSet(hundredths, shift - 1);
+      hundredths = ShiftRight(hundredths, shift);
+      if (half) hundredths = Add(hundredths, One);
     }
-    const std::string fraction = Digits(hundredths % 100);
-    number = Digits(hundredths / 100);
+    std::uint64_t cents = 0;
+    const TUint128 units = DivMod(hundredths, 100, cents);
+    const std::string fraction = Digits({0, cents});
+    number = Digits(units);
     number += decimalSymbol;
     number += (fraction.size() < 2 ? "0" : "") + fraction;
-    if (hundredths == 0) negative = false;  // nothing left but zeros: no sign
+    if (IsZero(hundredths)) negative = false;  // nothing left but zeros: no sign
   }
   return (negative ? "-" : "") + number + "%";
 }

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/guard.h"
+#include "platform/common/guard.h"
 
 namespace vd::platform {
 namespace {

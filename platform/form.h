@@ -3,22 +3,21 @@
 // description (platform/layout.h). Its client area has the layout's background colour and shows
 // scroll bars when the window is made smaller than the extent of its controls. Controls are
 // placed through the Create* functions, which apply the resolution scaling worked out when the
-// form was made (platform/scaling.h); ApplyTabOrder chains the tab stops by their order and
-// focuses the first. The controls live as long as the form.
+// form was made; ApplyTabOrder chains the tab stops by their order and focuses the first. The
+// controls live as long as the form.
 //
 //   class TForm1 : public TForm {
 //     TForm1() : TForm(Form1Props()) { Edit1 = CreateEdit(edit1Props); ...; ApplyTabOrder(); }
 //   };
 //
 // The window itself is the backend's INativeForm, made by NativeForm(); TFormFront
-// (platform/form_front.h) implements it from a backend's few primitives.
+// (platform/common/form_front.h) implements it from a backend's few primitives.
 #pragma once
 
 #include <memory>
 
 #include "platform/controls.h"
 #include "platform/layout.h"
-#include "platform/scaling.h"
 
 namespace vd::platform {
 
@@ -30,7 +29,6 @@ class INativeForm {
   virtual TComboBox* CreateComboBox(const TControlProps& props) = 0;
   virtual TButton* CreateButton(const TControlProps& props) = 0;
   virtual void ApplyTabOrder() = 0;
-  virtual const TScale& Scale() const = 0;
 };
 
 // The backend's window for a form, hidden; each backend defines it.
@@ -48,7 +46,6 @@ class TForm {
   TComboBox* CreateComboBox(const TControlProps& props) { return native_->CreateComboBox(props); }
   TButton* CreateButton(const TControlProps& props) { return native_->CreateButton(props); }
   void ApplyTabOrder() { native_->ApplyTabOrder(); }
-  const TScale& Scale() const { return native_->Scale(); }
 
   INativeForm& Native() const { return *native_; }
 

@@ -11,9 +11,16 @@
 #include <string_view>
 
 #include "platform/colours.h"
-#include "platform/scaling.h"
 
 namespace vd::platform {
+
+struct TBounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const TBounds&) const = default;
+};
 
 struct TFontSpec {
   std::string_view name = {};

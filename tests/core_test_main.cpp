@@ -12,9 +12,9 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 // Emscripten's C library takes any locale name and keeps the point in all of them.
-constexpr bool kCLibraryHasCommaLocales = false;
+constexpr bool CLibraryHasCommaLocales = false;
 #else
-constexpr bool kCLibraryHasCommaLocales = true;
+constexpr bool CLibraryHasCommaLocales = true;
 #endif
 
 struct TCommaNumpunct : std::numpunct<char> {
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const bool cComma = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
-    if (!cComma && kCLibraryHasCommaLocales) {
+    if (!cComma && CLibraryHasCommaLocales) {
       std::cerr << "locale " << name << " does not use a decimal comma\n";
       return 1;
     }

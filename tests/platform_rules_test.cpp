@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "core/failures.h"
-#include "platform/column.h"
-#include "platform/completion.h"
+#include "platform/common/column.h"
+#include "platform/common/completion.h"
 #include "platform/dialogs.h"
-#include "platform/guard.h"
-#include "platform/scaling.h"
-#include "platform/tab_order.h"
-#include "platform/wrap.h"
+#include "platform/common/guard.h"
+#include "platform/common/scaling.h"
+#include "platform/common/tab_order.h"
+#include "platform/common/wrap.h"
 
 namespace vd::platform {
 namespace {

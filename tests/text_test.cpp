@@ -170,7 +170,11 @@ TEST(Utf, WellFormedOrRepairedBothWays) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ValidUtf8Prefix(c.bytes), c.validPrefix);
     EXPECT_EQ(RepairedUtf8(c.bytes), c.repaired);
+    EXPECT_EQ(Utf16Length(c.bytes), Utf16FromUtf8(c.bytes).size());
   }
+  EXPECT_EQ(Utf16Length("a汉\U0001F600"), 4u);
+  EXPECT_EQ(DecodeUtf16(u"\U0001F600x").code, U'\U0001F600');
+  EXPECT_EQ(DecodeUtf16(u"\xDE00x").length, 1u) << "a lone low surrogate is one unit";
   EXPECT_EQ(Utf8FromUtf16(Utf16FromUtf8("a汉\U0001F600")), "a汉\U0001F600");
   EXPECT_EQ(Utf16FromUtf8("\U0001F600"), std::u16string(u"\xD83D\xDE00"));
   EXPECT_EQ(Utf8FromUtf16(u"\xD800x"), "\uFFFDx");

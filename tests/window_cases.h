@@ -12,7 +12,7 @@
 
 #include "platform/colours.h"
 #include "platform/dialogs.h"
-#include "platform/scaling.h"
+#include "platform/layout.h"
 
 namespace vd::window_cases {
 

@@ -119,18 +119,32 @@ std::u16string Utf16FromUtf8(std::string_view utf8) {
 std::string Utf8FromUtf16(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size());
-  for (std::size_t i = 0; i < utf16.size(); ++i) {
-    const char32_t unit = utf16[i];
-    char32_t code = unit;
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] < 0xE000) {
-      code = 0x10000 + ((unit - 0xD800) << 10) + (utf16[++i] - 0xDC00);
-    } else if (unit >= 0xD800 && unit < 0xE000) {
-      code = U'\uFFFD';
-    }
-    AppendUtf8(out, code);
+  while (!utf16.empty()) {
+    const TDecoded next = DecodeUtf16(utf16);
+    AppendUtf8(out, next.code);
+    utf16.remove_prefix(next.length);
   }
   return out;
+}
+
+std::size_t Utf16Length(std::string_view utf8) {
+  std::size_t units = 0;
+  while (!utf8.empty()) {
+    const TDecoded next = DecodeUtf8(utf8);
+    units += next.code >= 0x10000 ? 2 : 1;
+    utf8.remove_prefix(next.length == 0 ? 1 : next.length);
+  }
+  return units;
+}
+
+TDecoded DecodeUtf16(std::u16string_view text) {
+  if (text.empty()) return {};
+  const char32_t unit = text[0];
+  if (unit >= 0xD800 && unit < 0xDC00 && text.size() > 1 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+    return {0x10000 + ((unit - 0xD800) << 10) + (text[1] - 0xDC00), 2};
+  }
+  if (unit >= 0xD800 && unit < 0xE000) return {U'\uFFFD', 1};
+  return {unit, 1};
 }
 
 }  // namespace vd::text

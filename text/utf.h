@@ -7,6 +7,7 @@
 //   DecodeUtf8("汉x") == {U'汉', 3}          EncodeUtf8(U'汉') == "汉"
 //   SingleCharacter(",") == U','             SingleCharacter("ab") == std::nullopt
 //   Utf16FromUtf8("a汉") == u"a汉"           Utf8FromUtf16(u"\xD800") == "\uFFFD" (repaired)
+//   Utf16Length("a😀") == 3                  DecodeUtf16(u"😀x") == {U'😀', 2}
 #pragma once
 
 #include <cstddef>
@@ -39,5 +40,10 @@ std::u32string CodePoints(std::string_view utf8);
 // Bad bytes and lone surrogates each become U+FFFD.
 std::u16string Utf16FromUtf8(std::string_view utf8);
 std::string Utf8FromUtf16(std::u16string_view utf16);
+// The units Utf16FromUtf8 gives, without making them.
+std::size_t Utf16Length(std::string_view utf8);
+// The character at the start of a UTF-16 text and its units: a pair, or one unit (a lone
+// surrogate is U+FFFD); length 0 for an empty text.
+TDecoded DecodeUtf16(std::u16string_view text);
 
 }  // namespace vd::text

@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QWidget>
 
-#include "platform/guard.h"
+#include "platform/common/guard.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/decimal_symbol.h"
 #include "platform/qt/form.h"

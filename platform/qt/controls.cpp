@@ -11,9 +11,8 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
-#include "platform/accessible_name.h"
-#include "platform/completion.h"
-#include "platform/guard.h"
+#include "platform/common/completion.h"
+#include "text/utf.h"
 
 namespace vd::platform {
 namespace {
@@ -31,7 +30,7 @@ bool IsEnter(const QKeyEvent* event) {
 // QLineEdit keeps every edit for undo until its text is set, so a field typed into all day
 // grows without bound. Restarting the history every so many edits bounds it; undo then reaches
 // back to the last restart.
-constexpr int kUndoDepth = 64;
+constexpr int UndoDepth = 64;
 
 void RestartUndoHistory(QLineEdit* edit) {
   const int cursor = edit->cursorPosition();
@@ -51,7 +50,7 @@ void RestartUndoHistory(QLineEdit* edit) {
 void PrepareLineEdit(QLineEdit* edit) {
   edit->setMaxLength(std::numeric_limits<int>::max());
   QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, edits = 0]() mutable {
-    if (++edits < kUndoDepth) return;
+    if (++edits < UndoDepth) return;
     edits = 0;
     RestartUndoHistory(edit);
   });
@@ -60,7 +59,13 @@ void PrepareLineEdit(QLineEdit* edit) {
 }  // namespace
 
 QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const std::u16string units = text::Utf16FromUtf8(text);
+  return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+}
+
+std::string FromQString(const QString& text) {
+  return text::Utf8FromUtf16(
+      {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())});
 }
 
 QWidget* Native(TWinControl* control) {
@@ -73,54 +78,39 @@ TQtLabel::TQtLabel(QWidget* parent) : QLabel(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setMargin(0);
   setIndent(0);
-  SetFontColor(fontColor_);
-  AdjustBounds();
+  SetFontColor(FontColor());
+  FitToCaption();
 }
 
-void TQtLabel::SetCaption(std::string_view caption) {
-  setText(ToQString(caption));
-  if (!accessiblePrefix_.isEmpty()) {
-    setAccessibleName(ToQString(AccessibleName(accessiblePrefix_.toStdString(), caption)));
-  }
-  AdjustBounds();
-}
-
-void TQtLabel::SetFontColor(TColor colour) {
-  fontColor_ = colour;
+void TQtLabel::DoSetFontColor(TColor colour) {
   SetPaletteColour(this, QPalette::WindowText, colour);
 }
 
-void TQtLabel::SetCentred(bool centred) {
+void TQtLabel::DoSetCentred(bool centred) {
   setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
 }
 
-void TQtLabel::SetAccessiblePrefix(std::string_view prefix) {
-  accessiblePrefix_ = ToQString(prefix);
-  SetCaption(Caption());
+std::optional<TLabel::TExtent> TQtLabel::DoMeasure(std::string_view text) const {
+  const QFontMetrics metrics(font());
+  return TExtent{metrics.horizontalAdvance(ToQString(text)), metrics.height()};
 }
 
-void TQtLabel::SetFocusControl(TWinControl* control) {
+void TQtLabel::DoSetFocusControl(TWinControl* control) {
   setBuddy(Native(control));
 }
 
 void TQtLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
-  if (event->type() == QEvent::FontChange) AdjustBounds();
-}
-
-void TQtLabel::AdjustBounds() {
-  const QFontMetrics metrics(font());
-  const int width = metrics.horizontalAdvance(text().isEmpty() ? QStringLiteral(" ") : text());
-  setGeometry(x(), y(), width, metrics.height());
+  if (event->type() == QEvent::FontChange) FitToCaption();
 }
 
 TQtEdit::TQtEdit(QWidget* parent) : QLineEdit(parent) {
   setFocusPolicy(Qt::StrongFocus);
   PrepareLineEdit(this);
-  connect(this, &QLineEdit::textChanged, this, &TQtEdit::TextChanged);
+  connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
 }
 
-void TQtEdit::SetColors(TColor font, TColor background) {
+void TQtEdit::DoSetColors(TColor font, TColor background) {
   SetPaletteColour(this, QPalette::Text, font);
   SetPaletteColour(this, QPalette::Base, background);
 }
@@ -140,10 +130,6 @@ void TQtEdit::focusInEvent(QFocusEvent* event) {
   }
 }
 
-void TQtEdit::TextChanged() {
-  if (OnChange) RunGuarded(OnChange);
-}
-
 TQtComboBox::TQtComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
@@ -154,16 +140,19 @@ TQtComboBox::TQtComboBox(QWidget* parent) : QComboBox(parent) {
   QObject::disconnect(lineEdit(), SIGNAL(editingFinished()), this, nullptr);
   PrepareLineEdit(lineEdit());
   connect(lineEdit(), &QLineEdit::textEdited, this, &TQtComboBox::TextEdited);
-  connect(this, &QComboBox::currentIndexChanged, this, &TQtComboBox::IndexChanged);
+  connect(this, &QComboBox::currentIndexChanged, this, [this] {
+    lineEdit()->setCursorPosition(0);
+    Chosen();
+  });
 }
 
-void TQtComboBox::SetText(std::string_view text) {
+void TQtComboBox::DoSetText(std::string_view text) {
   const QSignalBlocker block(this);
   setEditText(ToQString(text));
   lineEdit()->setCursorPosition(0);
 }
 
-void TQtComboBox::AddItem(std::string_view item) {
+void TQtComboBox::DoAddItem(std::string_view item) {
   const QSignalBlocker block(this);
   const int position = currentIndex();
   const QString text = currentText();
@@ -175,11 +164,15 @@ void TQtComboBox::AddItem(std::string_view item) {
   }
 }
 
-void TQtComboBox::SetColors(TColor font, TColor background) {
+void TQtComboBox::DoSetColors(TColor font, TColor background) {
   SetPaletteColour(this, QPalette::Text, font);
   SetPaletteColour(this, QPalette::Base, background);
   SetPaletteColour(lineEdit(), QPalette::Text, font);
   SetPaletteColour(lineEdit(), QPalette::Base, background);
+}
+
+bool TQtComboBox::DoBeginsIgnoringCase(std::string_view item, std::string_view typed) const {
+  return ToQString(item).startsWith(ToQString(typed), Qt::CaseInsensitive);
 }
 
 void TQtComboBox::keyPressEvent(QKeyEvent* event) {
@@ -193,10 +186,7 @@ void TQtComboBox::keyPressEvent(QKeyEvent* event) {
   QComboBox::keyPressEvent(event);
   completing_ = false;
   // With nothing to delete the line edit reports no edit, yet Backspace still deselects.
-  if (backspace && !edited_) {
-    DeselectKeepingText();
-    Fire();
-  }
+  if (backspace && !edited_) Edited();
 }
 
 void TQtComboBox::inputMethodEvent(QInputMethodEvent* event) {
@@ -205,9 +195,15 @@ void TQtComboBox::inputMethodEvent(QInputMethodEvent* event) {
   completing_ = false;
 }
 
-void TQtComboBox::DeselectKeepingText() {
-  if (currentIndex() == -1) return;
+void TQtComboBox::DoSelect(int index) {
   const QSignalBlocker block(this);
+  if (index >= 0) {
+    setCurrentIndex(index);
+    lineEdit()->setText(itemText(index));
+    return;
+  }
+  if (currentIndex() == -1) return;
+  // Leaves no item selected but keeps the text and the caret the user's typing left.
   const QString text = lineEdit()->text();
   const int cursor = lineEdit()->cursorPosition();
   setCurrentIndex(-1);
@@ -215,46 +211,23 @@ void TQtComboBox::DeselectKeepingText() {
   lineEdit()->setCursorPosition(cursor);
 }
 
-void TQtComboBox::TextEdited(const QString& text) {
+void TQtComboBox::TextEdited() {
   edited_ = true;
-  const int found =
-      completing_ ? CompletedItem(
-                        count(), [this](int i) { return itemText(i); }, text,
-                        [](const QString& item, const QString& typed) {
-                          return item.startsWith(typed, Qt::CaseInsensitive);
-                        })
-                  : -1;
-  {
-    const QSignalBlocker block(this);
-    if (found >= 0) {
-      const QString item = itemText(found);
-      setCurrentIndex(found);
-      lineEdit()->setText(item);
-      lineEdit()->setSelection(static_cast<int>(text.size()),
-                               static_cast<int>(item.size() - text.size()));
-    }
+  if (completing_) {
+    Typed();
+  } else {
+    Edited();
   }
-  if (found < 0) DeselectKeepingText();
-  Fire();
-}
-
-void TQtComboBox::IndexChanged() {
-  lineEdit()->setCursorPosition(0);
-  Fire();
-}
-
-void TQtComboBox::Fire() {
-  if (OnChange) RunGuarded(OnChange);
 }
 
 TQtButton::TQtButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
   setFocusPolicy(Qt::StrongFocus);
-  connect(this, &QAbstractButton::clicked, this, &TQtButton::Clicked);
+  connect(this, &QAbstractButton::clicked, this, [this] { Clicked(); });
 }
 
-void TQtButton::SetFontColor(TColor colour) {
+void TQtButton::DoSetFontColor(TColor colour) {
   SetPaletteColour(this, QPalette::ButtonText, colour);
 }
 
@@ -275,10 +248,6 @@ void TQtButton::keyPressEvent(QKeyEvent* event) {
     default:
       QPushButton::keyPressEvent(event);
   }
-}
-
-void TQtButton::Clicked() {
-  if (OnClick) RunGuarded(OnClick);
 }
 
 }  // namespace vd::platform

@@ -1,9 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The controls of platform/controls.h over Qt widgets: a caption's screen-reader link is the
-// label's buddy, and the combo box's own completer is replaced by the shared completion rule.
+// The Qt backend: platform/controls.h's primitives over Qt 6 Widgets.
+//
+// Implements: every primitive, over QLabel, QLineEdit, QComboBox and QPushButton; a caption is
+//   its control's buddy, which gives the control its accessible name, and a label with a prefix
+//   names itself (AT-SPI); the combo box's own completer and its choice of an item on leaving are
+//   switched off for the shared completion; an input method's committed text completes too;
+//   the error box's input release lets go of a mouse or keyboard grab (application.h); dialogs
+//   wrapped and scrolled as platform/dialogs.h says (dialogs.h); the window manager's frame
+//   asked for before the window is mapped, so that it stands at its outer bounds (frame.h).
+// Leaves out: Qt's own resolution scaling, which would move and grow the window itself (the
+//   layout's rule scales the controls instead); a line edit's undo reaches back a bounded way.
 // Native() gives the widget behind an interface pointer, for the backend and its tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +27,9 @@
 
 namespace vd::platform {
 
+// Texts between UTF-8 and Qt's UTF-16, by the rules of text/utf.h.
 QString ToQString(std::string_view text);
+std::string FromQString(const QString& text);
 
 class TQtLabel : public QLabel, public TLabel {
   Q_OBJECT
@@ -25,22 +37,19 @@ class TQtLabel : public QLabel, public TLabel {
  public:
   explicit TQtLabel(QWidget* parent);
 
-  std::string Caption() const override { return text().toStdString(); }
-  void SetCaption(std::string_view caption) override;
-  void SetFontColor(TColor colour) override;
-  TColor FontColor() const override { return fontColor_; }
-  void SetCentred(bool centred) override;
-  void SetAccessiblePrefix(std::string_view prefix) override;
-  void SetFocusControl(TWinControl* control) override;
-
  protected:
   void changeEvent(QEvent* event) override;
 
  private:
-  void AdjustBounds();
-
-  TColor fontColor_ = clWindowText;
-  QString accessiblePrefix_;
+  void DoSetCaption(std::string_view caption) override { setText(ToQString(caption)); }
+  void DoSetFontColor(TColor colour) override;
+  void DoSetCentred(bool centred) override;
+  std::optional<TExtent> DoMeasure(std::string_view text) const override;
+  void DoResize(const TExtent& extent) override {
+    setGeometry(x(), y(), extent.width, extent.height);
+  }
+  void DoSetAccessibleName(std::string_view name) override { setAccessibleName(ToQString(name)); }
+  void DoSetFocusControl(TWinControl* control) override;
 };
 
 class TQtEdit : public QLineEdit, public TEdit {
@@ -49,16 +58,14 @@ class TQtEdit : public QLineEdit, public TEdit {
  public:
   explicit TQtEdit(QWidget* parent);
 
-  std::string Text() const override { return text().toStdString(); }
-  void SetText(std::string_view text) override { setText(ToQString(text)); }
-  void SetColors(TColor font, TColor background) override;
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
 
  private:
-  void TextChanged();
+  std::string DoText() const override { return FromQString(text()); }
+  void DoSetText(std::string_view text) override { setText(ToQString(text)); }
+  void DoSetColors(TColor font, TColor background) override;
 };
 
 class TQtComboBox : public QComboBox, public TComboBox {
@@ -67,21 +74,20 @@ class TQtComboBox : public QComboBox, public TComboBox {
  public:
   explicit TQtComboBox(QWidget* parent);
 
-  int ItemIndex() const override { return currentIndex(); }
-  std::string Text() const override { return currentText().toStdString(); }
-  void SetText(std::string_view text) override;
-  void AddItem(std::string_view item) override;
-  void SetColors(TColor font, TColor background) override;
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
-  void TextEdited(const QString& text);
-  void DeselectKeepingText();
-  void IndexChanged();
-  void Fire();
+  int DoItemIndex() const override { return currentIndex(); }
+  std::string DoText() const override { return FromQString(currentText()); }
+  void DoSetText(std::string_view text) override;
+  void DoAddItem(std::string_view item) override;
+  void DoSelect(int index) override;
+  void DoHighlight(int start, int end) override { lineEdit()->setSelection(start, end - start); }
+  void DoSetColors(TColor font, TColor background) override;
+  bool DoBeginsIgnoringCase(std::string_view item, std::string_view typed) const override;
+  void TextEdited();
 
   bool completing_ = false;
   bool edited_ = false;
@@ -93,15 +99,12 @@ class TQtButton : public QPushButton, public TButton {
  public:
   explicit TQtButton(QWidget* parent);
 
-  std::string Caption() const override { return text().toStdString(); }
-  void SetCaption(std::string_view caption) override { setText(ToQString(caption)); }
-  void SetFontColor(TColor colour) override;
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void Clicked();
+  void DoSetCaption(std::string_view caption) override { setText(ToQString(caption)); }
+  void DoSetFontColor(TColor colour) override;
 };
 
 // The widget behind a control: Native(form->Edit1)->selectedText().

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/decimal_symbol.h"
 
-#include <QString>
-
+#include "platform/qt/controls.h"
 #include "text/decimal_symbol.h"
+#include "text/utf.h"
 
 namespace vd::platform {
 
 std::string DecimalSymbolOf(const QLocale& locale) {
-  const QList<uint> codes = locale.decimalPoint().toUcs4();
-  const std::u32string point(codes.begin(), codes.end());
-  return text::DecimalSymbolFrom(point);
+  return text::DecimalSymbolFrom(text::CodePoints(FromQString(locale.decimalPoint())));
 }
 
 }  // namespace vd::platform

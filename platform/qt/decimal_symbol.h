@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The decimal symbol of a Qt locale, by the rules of platform/decimal_symbol.h.
+// The decimal symbol of a Qt locale, by the rules of text/decimal_symbol.h.
 //
 //   DecimalSymbolOf(QLocale(QLocale::German)) == ","
 //   DecimalSymbolOf(QLocale::c())             == "."

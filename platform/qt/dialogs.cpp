@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/controls.h"
-#include "platform/wrap.h"
+#include "platform/common/wrap.h"
 
 namespace vd::platform {
 

@@ -22,7 +22,7 @@ class TQtDialogs : public IDialogs {
   void Show(TDialogKind kind, std::string_view caption, std::string_view text) override;
 };
 
-// The lines that text takes at that width in the font, by the rule of platform/wrap.h.
+// The lines that text takes at that width in the font, by the rule of platform/common/wrap.h.
 QStringList WrapLines(const QString& text, const QFont& font, int width);
 
 class TMessageDialog : public QDialog {

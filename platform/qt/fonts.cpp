@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/qt/controls.h"
+
 namespace vd::platform {
 namespace {
 
@@ -19,7 +21,7 @@ QString SubstituteFamily(std::string_view name) {
   for (const auto& [from, to] : FontSubstitutes) {
     if (from == name) return QString::fromUtf8(to);
   }
-  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  return ToQString(name);
 }
 
 QFont MakeFont(std::string_view name, int height) {

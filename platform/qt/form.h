@@ -9,7 +9,7 @@
 
 #include <QScrollArea>
 
-#include "platform/form_front.h"
+#include "platform/common/form_front.h"
 #include "platform/layout.h"
 #include "platform/qt/controls.h"
 #include "platform/qt/frame.h"

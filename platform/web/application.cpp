@@ -8,30 +8,20 @@
 #include <emscripten.h>
 
 #include "platform/application.h"
-#include "text/decimal_symbol.h"
 #include "platform/web/dom.h"
 #include "platform/web/form.h"
+#include "text/decimal_symbol.h"
+#include "text/utf.h"
 
 namespace vd::platform {
 namespace {
-
-std::u32string CodePoints(const val& text) {
-  std::u32string points;
-  const int length = text["length"].as<int>();
-  for (int i = 0; i < length;) {
-    const auto point = text.call<val>("codePointAt", i).as<unsigned>();
-    points.push_back(static_cast<char32_t>(point));
-    i += point > 0xFFFF ? 2 : 1;
-  }
-  return points;
-}
 
 std::string BrowserDecimalSymbol() {
   const val parts = val::global("Intl")["NumberFormat"].new_().call<val>("formatToParts", 1.5);
   const int count = parts["length"].as<int>();
   for (int i = 0; i < count; ++i) {
     if (parts[i]["type"].as<std::string>() == "decimal") {
-      return text::DecimalSymbolFrom(CodePoints(parts[i]["value"]));
+      return text::DecimalSymbolFrom(text::CodePoints(parts[i]["value"].as<std::string>()));
     }
   }
   return text::DecimalSymbolFrom(U"");

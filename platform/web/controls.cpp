@@ -3,10 +3,6 @@
 
 #include <utility>
 
-#include "platform/accessible_name.h"
-#include "platform/completion.h"
-#include "platform/guard.h"
-
 namespace vd::platform {
 namespace {
 
@@ -35,35 +31,24 @@ bool TWebStop::HasFocus() const {
 
 TWebLabel::TWebLabel() : TWebControl(CreateElement("span", "vd-control vd-label")) {}
 
-void TWebLabel::SetCaption(std::string_view caption) {
-  caption_ = caption;
-  Element().set("textContent", caption_);
-  Announce();
+void TWebLabel::DoSetCaption(std::string_view caption) {
+  Element().set("textContent", std::string(caption));
 }
 
-void TWebLabel::SetFontColor(TColor colour) {
-  fontColor_ = colour;
+void TWebLabel::DoSetFontColor(TColor colour) {
   SetStyle(Element(), "color", CssColour(colour));
 }
 
-void TWebLabel::SetCentred(bool centred) {
+void TWebLabel::DoSetCentred(bool centred) {
   SetStyle(Element(), "text-align", centred ? "center" : "left");
 }
 
-void TWebLabel::SetAccessiblePrefix(std::string_view prefix) {
-  accessiblePrefix_ = prefix;
-  if (!prefix.empty()) Element().call<void>("setAttribute", std::string("role"), std::string("status"));
-  Announce();
+void TWebLabel::DoSetAccessibleName(std::string_view name) {
+  Element().call<void>("setAttribute", std::string("role"), std::string("status"));
+  Element().call<void>("setAttribute", std::string("aria-label"), std::string(name));
 }
 
-void TWebLabel::Announce() {
-  if (accessiblePrefix_.empty()) return;
-  Element().call<void>("setAttribute", std::string("aria-label"),
-                       AccessibleName(accessiblePrefix_, caption_));
-}
-
-void TWebLabel::SetFocusControl(TWinControl* control) {
-  focusControl_ = control;
+void TWebLabel::DoSetFocusControl(TWinControl* control) {
   TWebStop* stop = WebStop(control);
   if (stop == nullptr) return;
   stop->FocusTarget().call<void>("setAttribute", std::string("aria-labelledby"),
@@ -77,26 +62,20 @@ TWebEdit::TWebEdit(bool readOnly) : TWebStop(CreateElement("input", "vd-control 
   Element().set("readOnly", readOnly);
   Element().set("spellcheck", false);
   Element().call<void>("setAttribute", std::string("autocomplete"), std::string("off"));
-  Listen(Element(), "input", [this](val) { Fire(); });
+  Listen(Element(), "input", [this](val) { TextChanged(); });
 }
 
-std::string TWebEdit::Text() const {
+std::string TWebEdit::DoText() const {
   return Element()["value"].as<std::string>();
 }
 
-void TWebEdit::SetText(std::string_view text) {
-  if (Text() == text) return;
+void TWebEdit::DoSetText(std::string_view text) {
   Element().set("value", std::string(text));
-  Fire();
 }
 
-void TWebEdit::SetColors(TColor font, TColor background) {
+void TWebEdit::DoSetColors(TColor font, TColor background) {
   SetStyle(Element(), "color", CssColour(font));
   SetStyle(Element(), "background-color", CssColour(background));
-}
-
-void TWebEdit::Fire() {
-  if (OnChange) RunGuarded(OnChange);
 }
 
 TWebComboBox::TWebComboBox()
@@ -116,7 +95,7 @@ TWebComboBox::TWebComboBox()
   Element().call<void>("append", input_, button_, list_);
 
   Listen(input_, "input", [this](val event) { Input(event); });
-  Listen(input_, "compositionend", [this](val) { Complete(true); });
+  Listen(input_, "compositionend", [this](val) { Typed(); });
   Listen(input_, "keydown", [this](val event) { KeyDown(event); });
   Listen(input_, "blur", [this](val) { Drop(false); });
   Listen(button_, "mousedown", [this](val event) {
@@ -133,74 +112,62 @@ TWebComboBox::TWebComboBox()
   });
 }
 
-std::string TWebComboBox::Text() const {
+std::string TWebComboBox::DoText() const {
   return input_["value"].as<std::string>();
 }
 
-void TWebComboBox::SetText(std::string_view text) {
+void TWebComboBox::DoSetText(std::string_view text) {
   input_.set("value", std::string(text));
   input_.call<void>("setSelectionRange", 0, 0);
   input_.set("scrollLeft", 0);
 }
 
-void TWebComboBox::AddItem(std::string_view item) {
-  const int index = static_cast<int>(items_.size());
+void TWebComboBox::DoAddItem(std::string_view item) {
+  const int index = static_cast<int>(Items().size()) - 1;
   if (index == 0) {
     list_.set("id", Element()["id"].as<std::string>() + "-list");
     input_.call<void>("setAttribute", std::string("aria-controls"), list_["id"]);
   }
-  items_.emplace_back(item);
   val option = CreateElement("div", "vd-combo-option");
   option.call<void>("setAttribute", std::string("role"), std::string("option"));
   option.set("id", Element()["id"].as<std::string>() + "-" + std::to_string(index));
   option["dataset"].set("index", std::to_string(index));
-  option.set("textContent", items_.back());
+  option.set("textContent", std::string(item));
   list_.call<void>("append", option);
 }
 
-void TWebComboBox::SetColors(TColor font, TColor background) {
+void TWebComboBox::DoSetColors(TColor font, TColor background) {
   SetStyle(input_, "color", CssColour(font));
   SetStyle(input_, "background-color", CssColour(background));
 }
 
-// A composition's last input still counts as composing; its text is typed when it ends.
-void TWebComboBox::Input(const val& event) {
-  if (event["isComposing"].as<bool>()) {
-    Select(-1);
-    Fire();
-    return;
-  }
-  const std::string kind = StringOf(event["inputType"]);
-  Complete(kind == "insertText" || kind == "insertCompositionText");
+bool TWebComboBox::DoBeginsIgnoringCase(std::string_view item, std::string_view typed) const {
+  return LowerCase(std::string(item)).starts_with(LowerCase(std::string(typed)));
 }
 
-void TWebComboBox::Complete(bool typed) {
-  const std::string text = Text();
-  int found = -1;
-  if (typed) {
-    const std::string lowered = LowerCase(text);
-    found = CompletedItem(
-        static_cast<int>(items_.size()), [this](int i) { return LowerCase(items_[i]); }, lowered,
-        [](const std::string& item, const std::string& start) { return item.starts_with(start); });
+// A composition's last input still counts as composing; its text is typed when it ends.
+void TWebComboBox::Input(const val& event) {
+  const std::string kind = StringOf(event["inputType"]);
+  const bool typed = kind == "insertText" || kind == "insertCompositionText";
+  if (typed && !event["isComposing"].as<bool>()) {
+    Typed();
+  } else {
+    Edited();
   }
-  Select(found);
-  if (found >= 0) {
-    const std::string& item = items_[found];
-    input_.set("value", item);
-    input_.call<void>("setSelectionRange", Utf16Length(text), Utf16Length(item));
-  }
-  Fire();
+}
+
+void TWebComboBox::DoHighlight(int start, int end) {
+  input_.call<void>("setSelectionRange", start, end);
 }
 
 void TWebComboBox::KeyDown(const val& event) {
   const std::string key = StringOf(event["key"]);
   const bool dropped = Dropped();
-  const int count = static_cast<int>(items_.size());
+  const int count = static_cast<int>(Items().size());
   if (key == "Backspace" && OnlyKey(event) && !event["shiftKey"].as<bool>() &&
       input_["selectionStart"].as<int>() == 0 && input_["selectionEnd"].as<int>() == 0) {
     // Nothing to delete, so no input event: Backspace still leaves no item chosen.
-    Select(-1);
-    Fire();
+    Edited();
   } else if ((key == "ArrowDown" || key == "ArrowUp") && event["altKey"].as<bool>()) {
     event.call<void>("preventDefault");
     Drop(!dropped);
@@ -227,19 +194,17 @@ void TWebComboBox::KeyDown(const val& event) {
   }
 }
 
-void TWebComboBox::Choose(int index) {
-  if (index == itemIndex_ && Text() == items_[index]) return;
-  Select(index);
-  SetText(items_[index]);
-  Fire();
-}
-
 // The chosen row is the option a screen reader hears as selected.
-void TWebComboBox::Select(int index) {
+void TWebComboBox::DoSelect(int index) {
   const val options = list_["children"];
-  if (itemIndex_ >= 0) options[itemIndex_].call<void>("removeAttribute", std::string("aria-selected"));
+  if (itemIndex_ >= 0) {
+    options[itemIndex_].call<void>("removeAttribute", std::string("aria-selected"));
+  }
   itemIndex_ = index;
-  if (index >= 0) options[index].call<void>("setAttribute", std::string("aria-selected"), std::string("true"));
+  if (index >= 0) {
+    options[index].call<void>("setAttribute", std::string("aria-selected"), std::string("true"));
+    input_.set("value", Items()[static_cast<std::size_t>(index)]);
+  }
   Highlight(index);
 }
 
@@ -268,29 +233,22 @@ void TWebComboBox::Highlight(int index) {
   option["classList"].call<void>("add", std::string("vd-current"));
   if (Dropped()) {
     input_.call<void>("setAttribute", std::string("aria-activedescendant"), option["id"]);
-    val options2 = val::object();
-    options2.set("block", std::string("nearest"));
-    option.call<void>("scrollIntoView", options2);
+    val scrolling = val::object();
+    scrolling.set("block", std::string("nearest"));
+    option.call<void>("scrollIntoView", scrolling);
   }
-}
-
-void TWebComboBox::Fire() {
-  if (OnChange) RunGuarded(OnChange);
 }
 
 TWebButton::TWebButton() : TWebStop(CreateElement("button", "vd-control vd-button")) {
   Element().set("type", std::string("button"));
-  Listen(Element(), "click", [this](val) {
-    if (OnClick) OnClick();
-  });
+  Listen(Element(), "click", [this](val) { Clicked(); });
 }
 
-void TWebButton::SetCaption(std::string_view caption) {
-  caption_ = caption;
-  Element().set("textContent", caption_);
+void TWebButton::DoSetCaption(std::string_view caption) {
+  Element().set("textContent", std::string(caption));
 }
 
-void TWebButton::SetFontColor(TColor colour) {
+void TWebButton::DoSetFontColor(TColor colour) {
   SetStyle(Element(), "color", CssColour(colour));
 }
 

@@ -1,12 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The controls of platform/controls.h over the page's elements: a label is a span, an edit an
-// input, a button a button; the combo box is an input with a list of options below it, which
-// the shared completion rule fills in. Every control's element carries its layout name as id.
+// The web backend: platform/controls.h's primitives over the page's elements, through
+// Emscripten.
+//
+// Implements: every primitive; a label is a span, an edit an input, a button a button, and the
+//   combo box an input with a list of options below it that it draws and drives itself (Alt+Down
+//   or F4 drops it, the arrows choose); every element carries its layout name as id, a caption
+//   names its control (aria-labelledby) and a tap on it focuses the control, a label with a
+//   prefix is a status whose name follows its caption; an input method's committed text
+//   completes; dialogs as a modal box in the page (dialogs.cpp); one column on a screen narrower
+//   than the form (form.h); the decimal symbol of the browser's language.
+// Leaves out: a label's measuring, as the page sizes a span to its text; the layout's scaling,
+//   as CSS pixels are 96 to the inch whatever the screen; input capture to release, as nothing
+//   in the page holds the pointer beyond one event; a desktop entry and a taskbar title, the
+//   document's title standing for the latter.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/controls.h"
 #include "platform/web/dom.h"
@@ -35,61 +46,51 @@ class TWebStop : public TWebControl {
 class TWebLabel : public TWebControl, public TLabel {
  public:
   TWebLabel();
-  std::string Caption() const override { return caption_; }
-  void SetCaption(std::string_view caption) override;
-  void SetFontColor(TColor colour) override;
-  TColor FontColor() const override { return fontColor_; }
-  void SetCentred(bool centred) override;
-  void SetAccessiblePrefix(std::string_view prefix) override;
-  void SetFocusControl(TWinControl* control) override;
-  // The control this label names, once linked.
-  TWinControl* FocusControl() const { return focusControl_; }
 
  private:
-  void Announce();
-
-  std::string caption_;
-  std::string accessiblePrefix_;
-  TColor fontColor_ = clWindowText;
-  TWinControl* focusControl_ = nullptr;
+  void DoSetCaption(std::string_view caption) override;
+  void DoSetFontColor(TColor colour) override;
+  void DoSetCentred(bool centred) override;
+  // The page sizes a span to its text itself (form.css).
+  std::optional<TExtent> DoMeasure(std::string_view) const override { return std::nullopt; }
+  void DoResize(const TExtent&) override {}
+  void DoSetAccessibleName(std::string_view name) override;
+  void DoSetFocusControl(TWinControl* control) override;
 };
 
 class TWebEdit : public TWebStop, public TEdit {
  public:
   explicit TWebEdit(bool readOnly);
-  std::string Text() const override;
-  void SetText(std::string_view text) override;
-  void SetColors(TColor font, TColor background) override;
 
  private:
-  void Fire();
+  std::string DoText() const override;
+  void DoSetText(std::string_view text) override;
+  void DoSetColors(TColor font, TColor background) override;
 };
 
 class TWebComboBox : public TWebStop, public TComboBox {
  public:
   TWebComboBox();
-  int ItemIndex() const override { return itemIndex_; }
-  std::string Text() const override;
-  void SetText(std::string_view text) override;
-  void AddItem(std::string_view item) override;
-  void SetColors(TColor font, TColor background) override;
   val FocusTarget() const override { return input_; }
 
  private:
+  int DoItemIndex() const override { return itemIndex_; }
+  std::string DoText() const override;
+  void DoSetText(std::string_view text) override;
+  void DoAddItem(std::string_view item) override;
+  void DoSelect(int index) override;
+  void DoHighlight(int start, int end) override;
+  void DoSetColors(TColor font, TColor background) override;
+  bool DoBeginsIgnoringCase(std::string_view item, std::string_view typed) const override;
   void Input(const val& event);
-  void Complete(bool typed);
   void KeyDown(const val& event);
-  void Choose(int index);
-  void Select(int index);
   void Drop(bool dropped);
   bool Dropped() const;
   void Highlight(int index);
-  void Fire();
 
   val input_;
   val button_;
   val list_;
-  std::vector<std::string> items_;
   int itemIndex_ = -1;
   int highlighted_ = -1;
 };
@@ -97,12 +98,10 @@ class TWebComboBox : public TWebStop, public TComboBox {
 class TWebButton : public TWebStop, public TButton {
  public:
   TWebButton();
-  std::string Caption() const override { return caption_; }
-  void SetCaption(std::string_view caption) override;
-  void SetFontColor(TColor colour) override;
 
  private:
-  std::string caption_;
+  void DoSetCaption(std::string_view caption) override;
+  void DoSetFontColor(TColor colour) override;
 };
 
 // The element behind a tab stop, for the form: nullptr for anything else.

@@ -9,7 +9,7 @@
 #include <emscripten.h>
 #include <emscripten/bind.h>
 
-#include "platform/guard.h"
+#include "platform/common/guard.h"
 
 namespace vd::platform {
 namespace {
@@ -104,14 +104,6 @@ std::string CssFontFamily(std::string_view face) {
 
 std::string StringOf(const val& value) {
   return value.isString() ? value.as<std::string>() : std::string();
-}
-
-int Utf16Length(const std::string& text) {
-  int units = 0;
-  for (const unsigned char byte : text) {
-    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
-  }
-  return units;
 }
 
 }  // namespace vd::platform

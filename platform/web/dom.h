@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's elements as the web backend uses them, through Emscripten's val. A listener runs
-// guarded (platform/guard.h), so a failure it raises reaches the error box and the event ends
+// guarded (platform/common/guard.h), so a failure it raises reaches the error box and the event ends
 // normally. Texts are UTF-8 on this side, JavaScript strings on the other.
 //
 //   emscripten::val edit = CreateElement("input", "vd-edit");
@@ -34,8 +34,5 @@ std::string CssFontFamily(std::string_view face);
 // A property that should be a string, or "" when an event lacks it (a synthetic event has no
 // inputType, an autofill keydown no key).
 std::string StringOf(const val& value);
-
-// A JavaScript string's length in UTF-16 units, as selections count.
-int Utf16Length(const std::string& text);
 
 }  // namespace vd::platform

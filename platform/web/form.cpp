@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/column.h"
-#include "platform/completion.h"
+#include "platform/common/column.h"
+#include "platform/common/completion.h"
 
 namespace vd::platform {
 namespace {

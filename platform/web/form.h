@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/form_front.h"
+#include "platform/common/form_front.h"
 #include "platform/layout.h"
 #include "platform/web/controls.h"
 

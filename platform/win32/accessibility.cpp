@@ -8,8 +8,7 @@
 
 #include <commctrl.h>
 
-#include "platform/accessible_name.h"
-#include "platform/guard.h"
+#include "platform/common/guard.h"
 #include "platform/win32/text.h"
 
 namespace vd::platform {
@@ -21,7 +20,7 @@ constexpr const wchar_t* AnnotationProperty = L"vd.accessible";
 
 struct TAnnotation {
   HWND caption = nullptr;             // the name is its text
-  std::optional<std::string> prefix;  // the name is the prefix, then the window's own text
+  std::optional<std::string> name;    // given anew whenever the text changes
   LONG role = 0;                      // 0: the system's
 };
 
@@ -51,9 +50,7 @@ std::optional<std::wstring> Name(HWND window) {
   const TAnnotation* annotation = Find(window);
   if (annotation == nullptr) return std::nullopt;
   if (annotation->caption != nullptr) return WindowText(annotation->caption);
-  if (annotation->prefix) {
-    return Widen(AccessibleName(*annotation->prefix, Narrow(WindowText(window))));
-  }
+  if (annotation->name) return Widen(*annotation->name);
   return std::nullopt;
 }
 
@@ -258,11 +255,11 @@ void NameByCaption(HWND control, HWND caption) {
   }
 }
 
-void NameByPrefix(HWND label, std::string_view prefix) {
-  TAnnotation* annotation = prefix.empty() ? Find(label) : Annotation(label);
+void NameByText(HWND label, std::string_view name) {
+  TAnnotation* annotation = name.empty() ? Find(label) : Annotation(label);
   if (annotation == nullptr) return;
-  annotation->prefix.reset();
-  if (!prefix.empty()) annotation->prefix.emplace(prefix);
+  annotation->name.reset();
+  if (!name.empty()) annotation->name.emplace(name);
   NameChanged(label);
 }
 

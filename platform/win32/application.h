@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "platform/application.h"
-#include "platform/guard.h"
+#include "platform/common/guard.h"
 #include "platform/win32/accessibility.h"
 #include "platform/win32/form.h"
 

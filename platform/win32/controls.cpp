@@ -3,8 +3,8 @@
 
 #include <commctrl.h>
 
-#include "platform/completion.h"
-#include "platform/guard.h"
+#include "platform/common/completion.h"
+#include "platform/common/guard.h"
 #include "platform/win32/accessibility.h"
 #include "platform/win32/form.h"
 #include "platform/win32/text.h"
@@ -21,13 +21,6 @@ bool IsPrintable(WPARAM character) {
 
 bool IsEnterOrEscape(WPARAM character) {
   return character == L'\r' || character == L'\n' || character == 0x1B;
-}
-
-bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
-  if (prefix.size() > text.size()) return false;
-  return CompareStringEx(LOCALE_NAME_INVARIANT, NORM_IGNORECASE, text.data(),
-                         static_cast<int>(prefix.size()), prefix.data(),
-                         static_cast<int>(prefix.size()), nullptr, nullptr, 0) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -53,6 +46,15 @@ HBRUSH TControl::Paint(HDC dc) const {
   return background_->Get();
 }
 
+void TControl::SetNativeText(std::string_view text) {
+  SetWindowTextW(handle_, Widen(text).c_str());
+}
+
+void TControl::SetFontColour(TColor colour) {
+  font_ = colour;
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
 void TControl::SetColours(TColor font, TColor background) {
   font_ = font;
   background_ = std::make_unique<TBrush>(background);
@@ -65,35 +67,21 @@ TWin32Label::TWin32Label(TWin32Form& form, TColor background)
   SetAccessibleRole(handle_, ROLE_SYSTEM_STATICTEXT);
 }
 
-std::string TWin32Label::Caption() const {
-  return Narrow(WindowText(handle_));
-}
-
-void TWin32Label::SetCaption(std::string_view caption) {
-  SetWindowTextW(handle_, Widen(caption).c_str());
-  AdjustBounds();
-}
-
-void TWin32Label::SetFontColor(TColor colour) {
-  font_ = colour;
-  InvalidateRect(handle_, nullptr, TRUE);
-}
-
-void TWin32Label::SetCentred(bool centred) {
+void TWin32Label::DoSetCentred(bool centred) {
   const LONG_PTR style = GetWindowLongPtrW(handle_, GWL_STYLE) & ~LONG_PTR{SS_TYPEMASK};
   SetWindowLongPtrW(handle_, GWL_STYLE, style | (centred ? SS_CENTER : SS_LEFTNOWORDWRAP));
   InvalidateRect(handle_, nullptr, TRUE);
 }
 
-void TWin32Label::SetAccessiblePrefix(std::string_view prefix) {
-  NameByPrefix(handle_, prefix);
+void TWin32Label::DoSetAccessibleName(std::string_view name) {
+  NameByText(handle_, name);
 }
 
 TWin32WinControl* Native(TWinControl* control) {
   return dynamic_cast<TWin32WinControl*>(control);
 }
 
-void TWin32Label::SetFocusControl(TWinControl* focusControl) {
+void TWin32Label::DoSetFocusControl(TWinControl* focusControl) {
   TWin32WinControl* control = Native(focusControl);
   if (control == nullptr) return;
   NameByCaption(control->Handle(), handle_);
@@ -101,15 +89,17 @@ void TWin32Label::SetFocusControl(TWinControl* focusControl) {
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
-void TWin32Label::AdjustBounds() {
-  std::wstring text = WindowText(handle_);
-  if (text.empty()) text = L" ";
+std::optional<TLabel::TExtent> TWin32Label::DoMeasure(std::string_view text) const {
   const auto font = reinterpret_cast<HFONT>(SendMessageW(handle_, WM_GETFONT, 0, 0));
-  const SIZE size = TextExtent(font, text);
+  const SIZE size = TextExtent(font, Widen(text));
+  return TExtent{static_cast<int>(size.cx), static_cast<int>(size.cy)};
+}
+
+void TWin32Label::DoResize(const TExtent& extent) {
   RECT bounds{};
   GetWindowRect(handle_, &bounds);
   MapWindowPoints(nullptr, GetParent(handle_), reinterpret_cast<POINT*>(&bounds), 2);
-  SetWindowPos(handle_, nullptr, bounds.left, bounds.top, size.cx, size.cy,
+  SetWindowPos(handle_, nullptr, bounds.left, bounds.top, extent.width, extent.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -124,17 +114,12 @@ TWin32Edit::~TWin32Edit() {
   RemoveWindowSubclass(handle_, Proc, SubclassId);
 }
 
-std::string TWin32Edit::Text() const {
+std::string TWin32Edit::DoText() const {
   return Narrow(WindowText(handle_));
 }
 
-void TWin32Edit::SetText(std::string_view text) {
-  const std::wstring wide = Widen(text);
-  if (wide == text_) return;
-  setting_ = true;
-  SetWindowTextW(handle_, wide.c_str());
-  setting_ = false;
-  TextChanged();
+void TWin32Edit::DoSetText(std::string_view text) {
+  SetWindowTextW(handle_, Widen(text).c_str());
 }
 
 void TWin32Edit::FocusByTab() {
@@ -143,14 +128,7 @@ void TWin32Edit::FocusByTab() {
 }
 
 void TWin32Edit::Notify(WORD code) {
-  if (code == EN_CHANGE && !setting_) TextChanged();
-}
-
-void TWin32Edit::TextChanged() {
-  std::wstring text = WindowText(handle_);
-  if (text == text_) return;
-  text_ = std::move(text);
-  if (OnChange) RunGuarded(OnChange);
+  if (code == EN_CHANGE) TextChanged();
 }
 
 LRESULT CALLBACK TWin32Edit::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -179,21 +157,21 @@ TWin32ComboBox::~TWin32ComboBox() {
   RemoveWindowSubclass(handle_, Proc, SubclassId);
 }
 
-int TWin32ComboBox::ItemIndex() const {
+int TWin32ComboBox::DoItemIndex() const {
   return static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
 }
 
-std::string TWin32ComboBox::Text() const {
+std::string TWin32ComboBox::DoText() const {
   return Narrow(WindowText(edit_));
 }
 
-void TWin32ComboBox::SetText(std::string_view text) {
+void TWin32ComboBox::DoSetText(std::string_view text) {
   editing_ = true;
   SetWindowTextW(edit_, Widen(text).c_str());
   editing_ = false;
 }
 
-void TWin32ComboBox::AddItem(std::string_view item) {
+void TWin32ComboBox::DoAddItem(std::string_view item) {
   SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
 }
 
@@ -207,33 +185,28 @@ void TWin32ComboBox::Notify(WORD code) {
   if (editing_) return;
   if (code == CBN_EDITCHANGE) {
     editing_ = true;
-    Deselect();
+    Edited();
     editing_ = false;
   }
-  if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) Fire();
+  if (code == CBN_SELCHANGE) Chosen();
 }
 
-std::wstring TWin32ComboBox::ItemText(int index) const {
-  const auto length = static_cast<std::size_t>(SendMessageW(handle_, CB_GETLBTEXTLEN, index, 0));
-  std::wstring item(length + 1, L'\0');
-  SendMessageW(handle_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
-  item.resize(length);
-  return item;
+bool TWin32ComboBox::DoBeginsIgnoringCase(std::string_view item, std::string_view typed) const {
+  const std::wstring text = Widen(item);
+  const std::wstring prefix = Widen(typed);
+  if (prefix.size() > text.size()) return false;
+  return CompareStringEx(LOCALE_NAME_INVARIANT, NORM_IGNORECASE, text.data(),
+                         static_cast<int>(prefix.size()), prefix.data(),
+                         static_cast<int>(prefix.size()), nullptr, nullptr, 0) == CSTR_EQUAL;
 }
 
-void TWin32ComboBox::Complete() {
-  const std::wstring typed = WindowText(edit_);
-  const int found = CompletedItem(
-      static_cast<int>(SendMessageW(handle_, CB_GETCOUNT, 0, 0)),
-      [this](int i) { return ItemText(i); }, typed, &StartsWithIgnoringCase);
-  if (found < 0) return Deselect();
-  SendMessageW(handle_, CB_SETCURSEL, found, 0);
-  SendMessageW(edit_, EM_SETSEL, typed.size(), -1);
-}
-
-// Leaves no item selected but keeps the text and the caret the user's typing left.
-void TWin32ComboBox::Deselect() {
-  if (ItemIndex() == -1) return;
+// Another item shows its text; no item keeps the text and the caret the user's typing left.
+void TWin32ComboBox::DoSelect(int index) {
+  if (index >= 0) {
+    SendMessageW(handle_, CB_SETCURSEL, index, 0);
+    return;
+  }
+  if (DoItemIndex() == -1) return;
   const std::wstring text = WindowText(edit_);
   DWORD start = 0;
   DWORD end = 0;
@@ -244,8 +217,8 @@ void TWin32ComboBox::Deselect() {
   SendMessageW(edit_, EM_SETSEL, start, end);
 }
 
-void TWin32ComboBox::Fire() {
-  if (OnChange) RunGuarded(OnChange);
+void TWin32ComboBox::DoHighlight(int start, int end) {
+  SendMessageW(edit_, EM_SETSEL, start, end);
 }
 
 LRESULT CALLBACK TWin32ComboBox::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -277,12 +250,11 @@ LRESULT CALLBACK TWin32ComboBox::EditProc(HWND window, UINT message, WPARAM wPar
     combo.editing_ = true;
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     if (typed) {
-      combo.Complete();
+      combo.Typed();
     } else {
-      combo.Deselect();
+      combo.Edited();
     }
     combo.editing_ = false;
-    combo.Fire();
     return result;
   });
 }
@@ -296,21 +268,8 @@ TWin32Button::~TWin32Button() {
   RemoveWindowSubclass(handle_, Proc, SubclassId);
 }
 
-std::string TWin32Button::Caption() const {
-  return Narrow(WindowText(handle_));
-}
-
-void TWin32Button::SetCaption(std::string_view caption) {
-  SetWindowTextW(handle_, Widen(caption).c_str());
-}
-
-void TWin32Button::SetFontColor(TColor colour) {
-  font_ = colour;
-  InvalidateRect(handle_, nullptr, TRUE);
-}
-
 void TWin32Button::Notify(WORD code) {
-  if (code == BN_CLICKED) Click();
+  if (code == BN_CLICKED) Clicked();
 }
 
 void TWin32Button::Draw(const DRAWITEMSTRUCT& item) const {
@@ -333,10 +292,6 @@ void TWin32Button::Draw(const DRAWITEMSTRUCT& item) const {
   }
 }
 
-void TWin32Button::Click() {
-  if (OnClick) RunGuarded(OnClick);
-}
-
 LRESULT CALLBACK TWin32Button::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR self) {
   auto& button = *reinterpret_cast<TWin32Button*>(self);
@@ -344,7 +299,7 @@ LRESULT CALLBACK TWin32Button::Proc(HWND window, UINT message, WPARAM wParam, LP
     if (message == WM_KEYDOWN) {
       switch (wParam) {
         case VK_RETURN:
-          button.Click();
+          button.Clicked();
           return 0;
         case VK_LEFT:
         case VK_UP:

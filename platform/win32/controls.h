@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The controls of platform/controls.h over the system's STATIC, EDIT, COMBOBOX and BUTTON
-// classes. Each kind that reacts to input has its one subclass procedure; notifications the
-// system sends to the form are passed back to the control they came from (Notify). An edit is
-// sunken; the button draws itself, for its caption's colour.
+// The Win32 backend: platform/controls.h's primitives over USER32, GDI32 and COMCTL32.
+//
+// Implements: every primitive but one, over the system's STATIC, EDIT, COMBOBOX and BUTTON
+//   classes. Each kind that reacts to input has its one subclass procedure; notifications the
+//   system sends to the form are passed back to the control they came from (Notify). An edit is
+//   sunken; the button draws itself, for its caption's colour. The tab order, Tab and the arrow
+//   keys are the layer's own (form.h), as is the hidden window that carries the taskbar button
+//   and the title (application.h); the error box is the system's message box, and a text taller
+//   than the screen goes to a box of the same look that scrolls (dialogs.h, text_view.h).
+// Leaves out: a label's accessible prefix (DoSetAccessibleName does nothing), which needs an
+//   accessibility server of the program's own; a screen reader names a field by the static
+//   text before it. A desktop entry: Windows finds a program's identity in its executable.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +49,8 @@ class TControl {
   HWND handle_ = nullptr;
   TColor font_ = clWindowText;
   std::unique_ptr<TBrush> background_ = std::make_unique<TBrush>(clWindow);
+  void SetNativeText(std::string_view text);
+  void SetFontColour(TColor colour);
   void SetColours(TColor font, TColor background);
 };
 
@@ -47,18 +58,17 @@ class TWin32Label : public TControl, public TLabel {
  public:
   TWin32Label(TWin32Form& form, TColor background);
 
-  std::string Caption() const override;
-  void SetCaption(std::string_view caption) override;
-  void SetFontColor(TColor colour) override;
-  TColor FontColor() const override { return font_; }
-  void SetCentred(bool centred) override;
-  // A screen reader hears a prefixed label as the prefix, then its caption, and the control a
-  // label describes by the label's caption (platform/win32/accessibility.h). The label stands
-  // right before its control in the window order too, for a reader that reads the window through.
-  void SetAccessiblePrefix(std::string_view prefix) override;
-  void SetFocusControl(TWinControl* control) override;
-  // Keeps the left and top edges; takes the text's width, or a space's, and the font's height.
-  void AdjustBounds();
+ private:
+  void DoSetCaption(std::string_view caption) override { SetNativeText(caption); }
+  void DoSetFontColor(TColor colour) override { SetFontColour(colour); }
+  void DoSetCentred(bool centred) override;
+  std::optional<TExtent> DoMeasure(std::string_view text) const override;
+  void DoResize(const TExtent& extent) override;
+  // A screen reader hears a prefixed label by its name, and the control a label describes by
+  // the label's caption (platform/win32/accessibility.h). The label stands right before its
+  // control in the window order too, for a reader that reads the window through.
+  void DoSetAccessibleName(std::string_view name) override;
+  void DoSetFocusControl(TWinControl* control) override;
 };
 
 // A control that takes the focus: an edit, a combo box or a button.
@@ -78,19 +88,15 @@ class TWin32Edit : public TWin32WinControl, public TEdit {
   TWin32Edit(TWin32Form& form, bool readOnly);
   ~TWin32Edit() override;
 
-  std::string Text() const override;
-  void SetText(std::string_view text) override;
-  void SetColors(TColor font, TColor background) override { SetColours(font, background); }
   void FocusByTab() override;
   void Notify(WORD code) override;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR id, DWORD_PTR self);
-  void TextChanged();
-
-  std::wstring text_;
-  bool setting_ = false;
+  std::string DoText() const override;
+  void DoSetText(std::string_view text) override;
+  void DoSetColors(TColor font, TColor background) override { SetColours(font, background); }
 };
 
 class TWin32ComboBox : public TWin32WinControl, public TComboBox {
@@ -98,11 +104,6 @@ class TWin32ComboBox : public TWin32WinControl, public TComboBox {
   explicit TWin32ComboBox(TWin32Form& form);
   ~TWin32ComboBox() override;
 
-  int ItemIndex() const override;
-  std::string Text() const override;
-  void SetText(std::string_view text) override;
-  void AddItem(std::string_view item) override;
-  void SetColors(TColor font, TColor background) override { SetColours(font, background); }
   HWND EditHandle() const { return edit_; }
   void FocusByTab() override;
   void Notify(WORD code) override;
@@ -112,10 +113,14 @@ class TWin32ComboBox : public TWin32WinControl, public TComboBox {
                                UINT_PTR id, DWORD_PTR self);
   static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR id, DWORD_PTR self);
-  std::wstring ItemText(int index) const;
-  void Complete();
-  void Deselect();
-  void Fire();
+  int DoItemIndex() const override;
+  std::string DoText() const override;
+  void DoSetText(std::string_view text) override;
+  void DoAddItem(std::string_view item) override;
+  void DoSelect(int index) override;
+  void DoHighlight(int start, int end) override;
+  void DoSetColors(TColor font, TColor background) override { SetColours(font, background); }
+  bool DoBeginsIgnoringCase(std::string_view item, std::string_view typed) const override;
 
   HWND edit_ = nullptr;
   bool editing_ = false;  // our own key handling reports the change itself
@@ -126,16 +131,14 @@ class TWin32Button : public TWin32WinControl, public TButton {
   explicit TWin32Button(TWin32Form& form);
   ~TWin32Button() override;
 
-  std::string Caption() const override;
-  void SetCaption(std::string_view caption) override;
-  void SetFontColor(TColor colour) override;
   void Notify(WORD code) override;
   void Draw(const DRAWITEMSTRUCT& item) const;
 
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                UINT_PTR id, DWORD_PTR self);
-  void Click();
+  void DoSetCaption(std::string_view caption) override { SetNativeText(caption); }
+  void DoSetFontColor(TColor colour) override { SetFontColour(colour); }
 };
 
 // The window behind a control: Native(form->Edit1)->Handle().

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scaling.h"
+#include "platform/common/scaling.h"
 #include "platform/win32/application.h"
 #include "platform/win32/text.h"
 #include "platform/win32/text_view.h"
-#include "platform/wrap.h"
+#include "platform/common/wrap.h"
 
 namespace vd::platform {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <windows.h>
 
-#include "platform/form_front.h"
+#include "platform/common/form_front.h"
 #include "platform/layout.h"
 #include "platform/win32/colours.h"
 #include "platform/win32/controls.h"

@@ -1,25 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/text.h"
 
+#include "text/utf.h"
+
 namespace vd::platform {
 
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the system's wide texts are UTF-16");
+
 std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
-  return out;
+  const std::u16string units = text::Utf16FromUtf8(utf8);
+  return {units.begin(), units.end()};
 }
 
 std::string Narrow(std::wstring_view utf16) {
-  if (utf16.empty()) return {};
-  const int size = static_cast<int>(utf16.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, out.data(), length, nullptr, nullptr);
-  return out;
+  return text::Utf8FromUtf16({reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()});
 }
 
 std::wstring WindowText(HWND window) {

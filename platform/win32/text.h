@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Texts cross the layer's boundary as UTF-8 and reach the system's wide functions as UTF-16.
+// Texts cross the layer's boundary as UTF-8 and reach the system's wide functions as UTF-16, by
+// the rules of text/utf.h (a bad byte or a lone surrogate becomes U+FFFD).
 // Lengths travel with the text, so a NUL inside a text is carried whole.
 #pragma once
 

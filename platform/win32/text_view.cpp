@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/guard.h"
+#include "platform/common/guard.h"
 
 namespace vd::platform {
 namespace {

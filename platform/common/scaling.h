@@ -16,19 +16,13 @@
 
 #include <functional>
 
+#include "platform/layout.h"
+
 namespace vd::platform {
 
 inline constexpr int DesignDpi = 96;
 inline constexpr int DesignFontHeight = -11;
 inline constexpr int DesignTextHeight = 13;
-
-struct TBounds {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const TBounds&) const = default;
-};
 
 // Windows' MulDiv: a * b / c rounded to nearest, halves away from zero.
 int MulDiv(int a, int b, int c);

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/wrap.h"
+#include "platform/common/wrap.h"
 
 #include <cstddef>
 #include <unordered_map>
+
+#include "text/utf.h"
 
 namespace vd::platform {
 namespace {
 
 constexpr char16_t FirstStrongIsolate = 0x2068;
 constexpr char16_t PopDirectionalIsolate = 0x2069;
-
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit < 0xDC00;
-}
 
 bool IsBlank(char16_t unit) {
   return unit == u' ' || unit == u'\t' || unit == 0x3000;
@@ -28,8 +26,7 @@ class TMeasure {
  public:
   explicit TMeasure(const std::function<int(std::u16string_view)>& advance) : advance_(advance) {}
   int operator()(std::u16string_view character) {
-    char32_t code = character[0];
-    if (character.size() == 2) code = 0x10000 + ((code - 0xD800) << 10) + (character[1] - 0xDC00);
+    const char32_t code = text::DecodeUtf16(character).code;
     const auto found = widths_.find(code);
     if (found != widths_.end()) return found->second;
     return widths_[code] = advance_(character);
@@ -48,7 +45,7 @@ std::vector<std::size_t> Breaks(std::u16string_view paragraph, int width, TMeasu
   std::size_t lastBreak = 0;  // the latest place to break at in this line, 0 for none
   int widthAtBreak = 0;
   for (std::size_t i = 0; i < paragraph.size();) {
-    const std::size_t length = IsHighSurrogate(paragraph[i]) && i + 1 < paragraph.size() ? 2 : 1;
+    const std::size_t length = text::DecodeUtf16(paragraph.substr(i)).length;
     const char16_t unit = paragraph[i];
     if (i > lineStart && BreaksAnywhere(unit)) {
       lastBreak = i;

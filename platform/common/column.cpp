@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/column.h"
+#include "platform/common/column.h"
 
 #include <algorithm>
 #include <climits>

@@ -16,16 +16,14 @@
 
 #include "platform/form.h"
 #include "platform/layout.h"
-#include "platform/scaling.h"
-#include "platform/tab_order.h"
+#include "platform/common/scaling.h"
+#include "platform/common/tab_order.h"
 
 namespace vd::platform {
 
 template <class Form, class Stop>
 class TFormFront : public INativeForm {
  public:
-  const TScale& Scale() const override { return scale_; }
-
   TLabel* CreateLabel(const TControlProps& props) override {
     auto* label = Self().NewLabel();
     Self().Place(*label, props, Placement(props, false));
@@ -63,6 +61,7 @@ class TFormFront : public INativeForm {
     });
   }
 
+  const TScale& Scale() const { return scale_; }
   const TTabOrder<Stop>& TabOrder() const { return tabOrder_; }
 
  private:

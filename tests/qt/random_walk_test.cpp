@@ -17,7 +17,7 @@
 #include "core/read_fields.h"
 #include "core/tables.h"
 #include "core/voltage_drop.h"
-#include "platform/guard.h"
+#include "platform/common/guard.h"
 #include "platform/qt/colours.h"
 #include "ui/zidazar.h"
 #include "ui_test_support.h"

@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/scaling.h"
+#include "platform/common/scaling.h"
 
 namespace vd::platform {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/guard.h"
+#include "platform/common/guard.h"
 
 #include "platform/application.h"
 #include "text/message_text.h"
