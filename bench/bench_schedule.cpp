@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A generated schedule of a million circuits streamed through the schedule program's library,
-// with and without the smallest-size columns: rows per second on one core. The schedule is made
+// with and without the smallest sizes and the longest runs: rows per second on one core. The schedule is made
 // row by row as it is read and the output is counted and dropped, so nothing but the program's
 // own work is measured and memory stays as small as the program keeps it.
 //   build/bench/bench_schedule [--benchmark_filter=...]
@@ -68,7 +68,7 @@ class TCountingSink : public std::streambuf {
 
 void Schedule(benchmark::State& state) {
   const long long rows = state.range(0);
-  const bool smallestSizes = state.range(1) != 0;
+  const bool sizesAndRuns = state.range(1) != 0;
   for (auto _ : state) {
     TGeneratedSchedule generated(rows);
     std::istream in(&generated);
@@ -76,17 +76,19 @@ void Schedule(benchmark::State& state) {
     std::ostream out(&sink);
     std::ostringstream log;
     vd::schedule::TScheduleOptions options;
-    options.smallestSizes = smallestSizes;
+    options.smallestSizes = sizesAndRuns;
+    options.longestRuns = sizesAndRuns;
     const vd::schedule::TScheduleSummary summary = vd::schedule::RunSchedule(in, out, log, options);
     if (summary.rows != rows || summary.rowsWithErrors != 0) state.SkipWithError("rows lost");
     benchmark::DoNotOptimize(sink.bytes);
   }
   state.SetItemsProcessed(state.iterations() * rows);
-  state.SetLabel(smallestSizes ? "with the smallest sizes" : "without the smallest sizes");
+  state.SetLabel(sizesAndRuns ? "with the smallest sizes and the longest runs"
+                              : "the four results alone");
 }
 BENCHMARK(Schedule)
     ->ArgsProduct({{1000000}, {1, 0}})
-    ->ArgNames({"rows", "smallest"})
+    ->ArgNames({"rows", "sizes_and_runs"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
