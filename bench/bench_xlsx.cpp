@@ -27,7 +27,10 @@ std::string Written(long long rows) {
     writer.Number(std::to_string(100 + row % 19901));
     writer.Text("corridor, north side");
     for (int result = 0; result < 4; ++result) {
-      writer.Text(std::to_string(row % 9) + "." + std::to_string(row % 97) + "%");
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in a + "." + b.
+      std::string percent = std::to_string(row % 9);
+      percent.append(".").append(std::to_string(row % 97)) += "%";
+      writer.Text(percent);
     }
     for (int result = 0; result < 4; ++result) {
       const bool high = (row + result) % 3 == 0;

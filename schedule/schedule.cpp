@@ -46,7 +46,12 @@ std::string_view InvalidText(TEncoding encoding) {
 }
 
 std::string DelimiterName(char delimiter) {
-  return delimiter == '\t' ? std::string("制表符") : "'" + std::string(1, delimiter) + "'";
+  if (delimiter == '\t') return "制表符";
+  // Built piece by piece: GCC 12 at -O3 warns falsely of an overlap in "'" + std::string.
+  std::string name(1, '\'');
+  name += delimiter;
+  name += '\'';
+  return name;
 }
 
 // One row of the input as UTF-8 text, and what is wrong with it as a record.

@@ -36,7 +36,11 @@ struct TRelationship {
 };
 
 std::string Quoted(std::string_view name) {
-  return "'" + text::RepairedUtf8(name) + "'";
+  // Built piece by piece: GCC 12 at -O3 warns falsely of an overlap in "'" + std::string.
+  std::string quoted(1, '\'');
+  quoted += text::RepairedUtf8(name);
+  quoted += '\'';
+  return quoted;
 }
 
 std::string Valid(std::string text) {

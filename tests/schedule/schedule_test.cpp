@@ -185,7 +185,8 @@ TEST(ScheduleRows, EachLuminaireSizesOverridesStopsAndFailures) {
        "34.92%||||high||||25|35|4.0|6.0|14|0|85|0|Floating point overflow."},
   };
   std::string csv(CircuitHeader);
-  for (const auto& c : cases) csv += "\"" + std::string(c.tag) + "\"," + c.input + "\n";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "\"" + std::string.
+  for (const auto& c : cases) csv.append("\"").append(c.tag).append("\",").append(c.input) += "\n";
   const TRun run = RunCommand({"-"}, csv);
   EXPECT_EQ(run.status, ExitRowErrors);
   ASSERT_EQ(run.records.size(), std::size(cases) + 1);
@@ -656,13 +657,15 @@ TEST(ScheduleFile, AMixedFileLosesNoRowAndKeepsItsOrder) {
   const char* const rows[] = {"高压钠灯,2.5,100,1000", "高压钠灯,2.5,x,1000",
                               "高压钠灯,9,1,1",        "高压钠灯,2.5,1",
                               "汞灯,4.0,5,5,5",        "白炽灯、卤钨灯,1.5,50,2000"};
-  for (int i = 0; i < 60; ++i) csv += "C" + std::to_string(i) + "," + rows[i % 6] + "\n";
+  for (int i = 0; i < 60; ++i) {
+    csv.append("C").append(std::to_string(i)).append(",").append(rows[i % 6]) += "\n";
+  }
   csv += "C60,\"\xFF\",2.5,1,1\n";
   const TRun run = RunCommand({"--encoding", "utf-8", "-"}, csv);
   EXPECT_EQ(run.status, ExitRowErrors);
   ASSERT_EQ(run.records.size(), 62u);
   for (int i = 0; i <= 60; ++i) {
-    EXPECT_EQ(run.records[static_cast<std::size_t>(i) + 1][0], "C" + std::to_string(i));
+    EXPECT_EQ(run.records[static_cast<std::size_t>(i) + 1][0], std::string("C").append(std::to_string(i)));
   }
   EXPECT_EQ(run.records[61][1], "\uFFFD") << "an invalid byte is shown as such";
 }
