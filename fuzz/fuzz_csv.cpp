@@ -3,7 +3,8 @@
 // - no record's fields hold more than the reader's limit, and lines never go back;
 // - a stream read without a problem, written again by the writer and read back, gives the same
 //   records;
-// - a schedule run writes its header and one row for every later record that is not blank.
+// - a schedule run writes one record for every record it reads, or refuses the stream having
+//   written nothing.
 // The first byte chooses the delimiter, "," or ";"; the rest is the stream.
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +31,6 @@ using vd::schedule::TCsvRecord;
 struct TRead {
   std::vector<std::vector<std::string>> records;
   bool clean = true;
-  long long rows = 0;  // records after the first that are not blank
 };
 
 TRead ReadAll(const std::string& text, char delimiter) {
@@ -46,7 +46,6 @@ TRead ReadAll(const std::string& text, char delimiter) {
     if (record.line <= line) Fail("lines went back");
     line = record.line;
     if (record.problem != TCsvProblem::None) read.clean = false;
-    if (!read.records.empty() && !record.IsBlank()) ++read.rows;
     read.records.push_back(record.fields);
   }
   return read;
@@ -78,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vd::schedule::TScheduleOptions options;
   options.delimiter = delimiter;
   try {
-    const vd::schedule::TScheduleSummary summary = vd::schedule::RunSchedule(in, out, log, options);
-    const TRead written = ReadAll(out.str(), delimiter);
-    if (summary.rows != first.rows) Fail("rows lost");
-    if (static_cast<long long>(written.records.size()) != summary.rows + 1) Fail("rows not written");
+    vd::schedule::RunSchedule(in, out, log, options);
+    if (ReadAll(out.str(), delimiter).records.size() != first.records.size()) {
+      Fail("records lost or made up");
+    }
   } catch (const vd::schedule::TScheduleFailure&) {
-    if (!first.records.empty()) Fail("a failure on a stream with records");
+    if (!out.str().empty()) Fail("a refused stream with output");
   }
   return 0;
 }

@@ -28,13 +28,18 @@ TCsvWriter::~TCsvWriter() {
 
 void TCsvWriter::Raw(std::string_view bytes) {
   buffer_ += bytes;
+  started_ = started_ || !bytes.empty();
 }
 
 void TCsvWriter::Field(std::string_view text) {
   if (!first_) buffer_ += delimiter_;
   first_ = false;
-  if (std::none_of(text.begin(), text.end(),
-                   [this](char ch) { return special_[static_cast<unsigned char>(ch)]; })) {
+  // A mark at the very start would be read as the stream's byte-order mark, not as text.
+  const bool markFirst = !started_ && text.starts_with("\xEF\xBB\xBF");
+  started_ = true;
+  if (!markFirst && std::none_of(text.begin(), text.end(), [this](char ch) {
+        return special_[static_cast<unsigned char>(ch)];
+      })) {
     buffer_ += text;
     return;
   }
@@ -49,6 +54,7 @@ void TCsvWriter::Field(std::string_view text) {
 void TCsvWriter::EndRecord() {
   buffer_ += "\r\n";
   first_ = true;
+  started_ = true;
   if (buffer_.size() >= FlushBytes) Flush();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Records written as RFC 4180 CSV: a field is quoted, its quotes doubled, only when it holds the
-// delimiter, a quote or a line break; records end in CRLF. Output is buffered and handed to the
+// delimiter, a quote or a line break, or when it starts the stream with a byte-order mark;
+// records end in CRLF. Output is buffered and handed to the
 // stream in large pieces.
 //
 //   Field("a"); Field("b,c"); Field("say \"hi\""); EndRecord();  ->  a,"b,c","say ""hi"""\r\n
@@ -30,6 +31,7 @@ class TCsvWriter {
   std::ostream& out_;
   char delimiter_;
   bool first_ = true;
+  bool started_ = false;
   std::array<bool, 256> special_{};
   std::string buffer_;
 };
