@@ -185,17 +185,21 @@ TEST(Utf, WellFormedOrRepairedBothWays) {
 
 TEST(Gb18030, BothWaysByTheSystemsConverter) {
   using namespace std::string_literals;
+  // Wine has GBK only, which lacks GB18030's four-byte codes and differs from it in a few.
+  const bool gb18030 = Utf8FromGb18030("\x81\x35\xFE\x32").has_value();
   struct Case {
     std::string name, utf8, gb18030;
+    bool inGbk;
   };
   const std::vector<Case> cases = {
-      {"ASCII", "a,1", "a,1"},
-      {"two bytes", "高压钠灯", "\xB8\xDF\xD1\xB9\xC4\xC6\xB5\xC6"},
-      {"the euro sign", "€", "\xA2\xE3"},
-      {"four bytes in the BMP", "ẞ", "\x81\x35\xFE\x32"},
-      {"beyond the BMP", "\U0001F600", "\x94\x39\xFC\x36"},
+      {"ASCII", "a,1", "a,1", true},
+      {"two bytes", "高压钠灯", "\xB8\xDF\xD1\xB9\xC4\xC6\xB5\xC6", true},
+      {"the euro sign", "€", "\xA2\xE3", false},
+      {"four bytes in the BMP", "ẞ", "\x81\x35\xFE\x32", false},
+      {"beyond the BMP", "\U0001F600", "\x94\x39\xFC\x36", false},
   };
   for (const Case& c : cases) {
+    if (!gb18030 && !c.inGbk) continue;
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Gb18030FromUtf8(c.utf8), c.gb18030);
     EXPECT_EQ(Utf8FromGb18030(c.gb18030), c.utf8);
@@ -203,12 +207,14 @@ TEST(Gb18030, BothWaysByTheSystemsConverter) {
   EXPECT_EQ(Utf8FromGb18030("\xB8"), std::nullopt);
   EXPECT_EQ(Utf8FromGb18030("a\xFF" "b"), std::nullopt);
   EXPECT_EQ(RepairedUtf8FromGb18030("\xB8\xDF\xFF\xB8"), "高\uFFFD\uFFFD");
+  if (!gb18030) GTEST_SKIP() << "the system's converter has GBK only";
   // Every character of the Basic Multilingual Plane has a form, and reads back from it; the
   // private-use codes are left out, where converters follow different editions.
   for (char32_t code = 0x80; code < 0x10000; code += 97) {
     if (code >= 0xD800 && code < 0xF900) continue;
     const std::string utf8 = EncodeUtf8(code);
-    ASSERT_EQ(Utf8FromGb18030(Gb18030FromUtf8(utf8)), utf8) << "U+" << std::hex << static_cast<std::uint32_t>(code);
+    ASSERT_EQ(Utf8FromGb18030(Gb18030FromUtf8(utf8)), utf8)
+        << "U+" << std::hex << static_cast<std::uint32_t>(code);
   }
 }
 
