@@ -47,7 +47,8 @@ std::int32_t LastBelow(const TDropSteps<TExtended>& steps, float limit) {
         (static_cast<double>(limit) + static_cast<double>(std::nextafter(limit, 0.0f))) / 2;
     bound = std::min(bound, halfway);
   }
-  const double guessed = bound / std::fabs(perMetre);
+  // No drop per metre: every length gives the drop at 0, which is below.
+  const double guessed = perMetre == 0 ? LongestLength : bound / std::fabs(perMetre);
   const std::int64_t guess =
       guessed < LongestLength ? static_cast<std::int64_t>(guessed) : LongestLength;
   return LastBelowFrom(guess, below);
