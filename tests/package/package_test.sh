@@ -60,7 +60,7 @@ check "voltage-drop-schedule links no GUI library: $needed" \
 one=$("$root$schedule" --luminaire 高压钠灯 --cross-section 2.5 --length 100 --load 1000 |
   sed -n 2p | tr -d '\r')
 check "the unpacked voltage-drop-schedule computes a circuit: $one" \
-  [ "$one" = "3.49%,5.82%,0.58%,0.97%,ok,high,ok,ok,2.5,4.0,1.5,2.5," ]
+  [ "$one" = "3.49%,5.82%,0.58%,0.97%,ok,high,ok,ok,2.5,4.0,1.5,2.5,143,85,856,513," ]
 # _FORTIFY_SOURCE leaves no mark when no call it guards is made (the program's memcpy calls come
 # from std::string, whose sizes are known only at run time); lintian's hardening-no-fortify-functions
 # above is what catches a guarded function called unguarded.

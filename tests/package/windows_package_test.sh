@@ -59,7 +59,7 @@ check "installed: the schedule program beside it" test -f "$schedule"
 one=$(wine "$schedule" --luminaire 高压钠灯 --cross-section 2.5 --length 100 --load 1000 2>/dev/null |
   sed -n 2p | tr -d '\r')
 check "installed: the schedule program computes a circuit: $one" \
-  [ "$one" = "3.49%,5.82%,0.58%,0.97%,ok,high,ok,ok,2.5,4.0,1.5,2.5," ]
+  [ "$one" = "3.49%,5.82%,0.58%,0.97%,ok,high,ok,ok,2.5,4.0,1.5,2.5,143,85,856,513," ]
 code=$(product || true)
 check "installed: an entry in the installed programs" test -n "$code"
 [ -n "$code" ] && wine msiexec /x "$code" /qn
