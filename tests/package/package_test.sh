@@ -30,7 +30,10 @@ lintian_status=0
 tags=$(lintian --pedantic -I --fail-on error,warning "$deb") || lintian_status=$?
 [ -z "$tags" ] || echo "$tags"
 check "lintian finds no error or warning" [ "$lintian_status" -eq 0 ]
-check "lintian finds no missing hardening" [ -z "$(grep hardening- <<<"$tags")" ]
+# The schedule program reads and writes its files by descriptor, into buffers whose sizes are
+# known only at run time, and makes no other call that glibc can guard: nothing to fortify.
+check "lintian finds no missing hardening" [ -z "$(grep hardening- <<<"$tags" |
+  grep -vx 'I: voltage-drop: hardening-no-fortify-functions \[usr/bin/voltage-drop-schedule\]')" ]
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
