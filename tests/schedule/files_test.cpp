@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "schedule/files.h"
+#include "tests/schedule/scratch_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -25,37 +26,7 @@
 namespace vd::schedule {
 namespace {
 
-class Files : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vd-files-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::filesystem::path Path(const std::string& name) { return folder_ / PathFromUtf8(name); }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Utf8Path(Path(name));
-  }
-  std::string Contents(const std::string& name) {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-      names.push_back(Utf8Path(entry.path().filename()));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::filesystem::path folder_;
-};
+class Files : public TScratchFolder {};
 
 template <class Action>
 std::string FailureOf(Action action) {

@@ -19,6 +19,7 @@
 #include "schedule/circuit.h"
 #include "schedule/csv_reader.h"
 #include "schedule/files.h"
+#include "tests/schedule/scratch_folder.h"
 #include "schedule/program.h"
 #include "schedule/schedule.h"
 #include "tests/window_cases.h"
@@ -920,36 +921,7 @@ TEST(ScheduleProgram, TheTableOfRunsHasARowForEachSize) {
   }
 }
 
-class ScheduleFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vd-schedule-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    std::ofstream(folder_ / PathFromUtf8(name), std::ios::binary) << text;
-    return Utf8Path(folder_ / PathFromUtf8(name));
-  }
-  std::string Contents(const std::string& name) {
-    std::ifstream in(folder_ / PathFromUtf8(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-      names.push_back(Utf8Path(entry.path().filename()));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::filesystem::path folder_;
-};
+class ScheduleFiles : public TScratchFolder {};
 
 TEST_F(ScheduleFiles, TheOutputIsReplacedWholeOnlyAtTheEnd) {
   const std::string input =
