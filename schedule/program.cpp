@@ -30,8 +30,6 @@ namespace vd::schedule {
 namespace {
 
 constexpr std::string_view Name = "voltage-drop-schedule";
-// A workbook is read whole; its sheet is capped again where it is inflated.
-constexpr std::size_t WorkbookFileLimit = std::size_t{256} << 20;
 
 std::string Usage() {
   std::string luminaires;
@@ -239,17 +237,10 @@ bool EndsWithXlsx(std::string_view name) {
 // The sink the arguments ask for, in the form the input came in.
 TSinkFactory SinkFor(const TArguments& arguments, std::ostream& out) {
   const bool toFile = arguments.output && *arguments.output != "-";
-  const bool workbook = toFile && EndsWithXlsx(*arguments.output);
-  const std::optional<TOutputEncoding> chosen = arguments.outputEncoding;
-  return [&out, toFile, workbook, chosen,
-          delimiter = arguments.delimiter](const TInputForm& form) -> std::unique_ptr<TRecordSink> {
-    if (workbook) return WorkbookSink(out);
-    TOutputEncoding encoding = form.encoding == TEncoding::Gb18030 ? TOutputEncoding::Gb18030
-                               : toFile || form.byteOrderMark       ? TOutputEncoding::Utf8WithMark
-                                                                    : TOutputEncoding::Utf8;
-    if (chosen) encoding = *chosen;
-    return CsvSink(out, form.workbook ? delimiter.value_or(',') : form.delimiter, encoding);
-  };
+  return OutputSink(out, {.toFile = toFile,
+                          .workbook = toFile && EndsWithXlsx(*arguments.output),
+                          .encoding = arguments.outputEncoding,
+                          .delimiter = arguments.delimiter});
 }
 
 float LimitOf(const TArguments& arguments, const std::string& decimalSymbol) {
@@ -371,43 +362,6 @@ std::function<void(long long)> Progress(TConsole& console, bool& shown) {
   };
 }
 
-// Reads one stream after the other, so that bytes looked at to tell the input's form are read
-// again by the reader.
-class TJoinedBuffer : public std::streambuf {
- public:
-  TJoinedBuffer(std::istream& first, std::istream& second) : first_(first), second_(second) {}
-
- protected:
-  int_type underflow() override {
-    for (std::istream* in : {&first_, &second_}) {
-      if (!*in) continue;
-      in->read(buffer_, sizeof buffer_);
-      if (in->bad()) throw TStreamError(CannotRead(StandardInputName, ReasonOf(*in)));
-      if (in->gcount() > 0) {
-        setg(buffer_, buffer_, buffer_ + in->gcount());
-        return traits_type::to_int_type(buffer_[0]);
-      }
-    }
-    return traits_type::eof();
-  }
-
- private:
-  std::istream& first_;
-  std::istream& second_;
-  char buffer_[1 << 16];
-};
-
-std::string ReadAll(std::istream& in) {
-  std::string bytes;
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > WorkbookFileLimit) throw TScheduleFailure("工作簿超过 256 MiB");
-  }
-  if (in.bad()) throw TStreamError(CannotRead(StandardInputName, ReasonOf(in)));
-  return bytes;
-}
-
 int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TConsole& console) {
   const std::string& inputName = *arguments.input;
   const bool fromStandardInput = inputName == "-";
@@ -440,17 +394,8 @@ int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TCon
 
   TOutput output(arguments, console);
   const TSinkFactory sink = SinkFor(arguments, output.Stream());
-  TScheduleSummary summary;
-  if (LooksLikeWorkbook(start)) {
-    const std::vector<std::vector<std::string>> rows =
-        ReadWorkbookRows(start + ReadAll(in), arguments.sheet.value_or(""), decimalSymbol);
-    summary = RunSchedule(rows, sink, console.err, options);
-  } else {
-    std::istringstream head(start);
-    TJoinedBuffer joined(head, in);
-    std::istream both(&joined);
-    summary = RunSchedule(both, sink, console.err, options);
-  }
+  const TScheduleSummary summary =
+      RunAnySchedule(start, in, arguments.sheet.value_or(""), sink, console.err, options);
   output.Commit();
   if (progressShown) console.err << '\r' << summary.rows << " 行\n";
   return summary.rowsWithErrors > 0 ? ExitRowErrors : ExitComputed;

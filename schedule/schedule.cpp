@@ -298,6 +298,7 @@ TScheduleSummary Run(TRowSource& source, const TInputForm& form, const TSinkFact
   while (source.Next(row)) {
     if (options.progress && ++seen % ProgressRows == 0) options.progress(seen);
     result.Clear();
+    sink->StartRow(row.line);
     // A worksheet's row ends at its last cell that holds something.
     if (form.workbook && row.fields.size() < width) row.fields.resize(width);
     const bool empty = row.problem.empty() && row.Empty();

@@ -105,6 +105,8 @@ enum class TMark { None, Accepted, TooHigh };
 class TRecordSink {
  public:
   virtual ~TRecordSink() = default;
+  // Before each record after the header: the line (or sheet row) where the row starts.
+  virtual void StartRow(long long /*line*/) {}
   virtual void Field(std::string_view text, TMark mark = TMark::None) = 0;
   virtual void EndRecord() = 0;
   // Throws TStreamError when the output cannot take it.

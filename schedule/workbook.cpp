@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/workbook.h"
-#include "schedule/files.h"
+
+#include <sstream>
 
 #include "schedule/csv_reader.h"
+#include "schedule/files.h"
 
 namespace vd::schedule {
 namespace {
 
 constexpr std::string_view SheetName = "电压降";
+// A workbook is read whole; its sheet is capped again where it is inflated.
+constexpr std::size_t WorkbookFileLimit = std::size_t{256} << 20;
 
 TCellStyle StyleOf(TMark mark) {
   switch (mark) {
@@ -37,6 +41,43 @@ class TWorkbookSink : public TRecordSink {
   TWorkbookWriter writer_;
 };
 
+// Reads one stream after the other, so that bytes looked at to tell the input's form are read
+// again by the reader.
+class TJoinedBuffer : public std::streambuf {
+ public:
+  TJoinedBuffer(std::istream& first, std::istream& second) : first_(first), second_(second) {}
+
+ protected:
+  int_type underflow() override {
+    for (std::istream* in : {&first_, &second_}) {
+      if (!*in) continue;
+      in->read(buffer_, sizeof buffer_);
+      if (in->bad()) throw TStreamError(CannotRead(StandardInputName, ReasonOf(*in)));
+      if (in->gcount() > 0) {
+        setg(buffer_, buffer_, buffer_ + in->gcount());
+        return traits_type::to_int_type(buffer_[0]);
+      }
+    }
+    return traits_type::eof();
+  }
+
+ private:
+  std::istream& first_;
+  std::istream& second_;
+  char buffer_[1 << 16];
+};
+
+std::string ReadAll(std::istream& in) {
+  std::string bytes;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > WorkbookFileLimit) throw TScheduleFailure("工作簿超过 256 MiB");
+  }
+  if (in.bad()) throw TStreamError(CannotRead(StandardInputName, ReasonOf(in)));
+  return bytes;
+}
+
 }  // namespace
 
 bool LooksLikeWorkbook(std::string_view firstBytes) {
@@ -51,6 +92,33 @@ std::vector<std::vector<std::string>> ReadWorkbookRows(std::string_view bytes,
 
 std::unique_ptr<TRecordSink> WorkbookSink(std::ostream& out) {
   return std::make_unique<TWorkbookSink>(out);
+}
+
+TSinkFactory OutputSink(std::ostream& out, const TOutputChoice& choice) {
+  return [&out, choice](const TInputForm& form) -> std::unique_ptr<TRecordSink> {
+    if (choice.workbook) return WorkbookSink(out);
+    TOutputEncoding encoding = form.encoding == TEncoding::Gb18030 ? TOutputEncoding::Gb18030
+                               : choice.toFile || form.byteOrderMark
+                                   ? TOutputEncoding::Utf8WithMark
+                                   : TOutputEncoding::Utf8;
+    if (choice.encoding) encoding = *choice.encoding;
+    return CsvSink(out, form.workbook ? choice.delimiter.value_or(',') : form.delimiter,
+                   encoding);
+  };
+}
+
+TScheduleSummary RunAnySchedule(std::string_view head, std::istream& rest,
+                                std::string_view sheetName, const TSinkFactory& sink,
+                                std::ostream& log, const TScheduleOptions& options) {
+  if (LooksLikeWorkbook(head)) {
+    const std::vector<std::vector<std::string>> rows =
+        ReadWorkbookRows(std::string(head) + ReadAll(rest), sheetName, options.decimalSymbol);
+    return RunSchedule(rows, sink, log, options);
+  }
+  std::istringstream first{std::string(head)};
+  TJoinedBuffer joined(first, rest);
+  std::istream both(&joined);
+  return RunSchedule(both, sink, log, options);
 }
 
 }  // namespace vd::schedule
