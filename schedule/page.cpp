@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "schedule/page.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "core/failures.h"
+#include "schedule/circuit.h"
+#include "schedule/text.h"
+#include "schedule/workbook.h"
+#include "text/decimal_symbol.h"
+#include "text/utf.h"
+
+namespace vd::schedule {
+namespace {
+
+std::string FormName(const TInputForm& form) {
+  if (form.workbook) return "Excel 工作簿";
+  if (form.encoding == TEncoding::Gb18030) return "GB18030";
+  return form.byteOrderMark ? "UTF-8 (BOM)" : "UTF-8";
+}
+
+float PageLimit(const TPageOptions& options) {
+  try {
+    return ReadLimit(options.limit, options.decimalSymbol);
+  } catch (const Exception&) {
+    throw TScheduleFailure("允许压降需要一个数字（百分数），而不是 '" + Quotable(options.limit) +
+                           "'");
+  }
+}
+
+std::string CheckedDecimalSymbol(const std::string& symbol) {
+  const std::optional<char32_t> code = text::SingleCharacter(symbol);
+  if (!code || text::DecimalSymbolFrom(std::u32string(1, *code)) != symbol) {
+    throw TScheduleFailure("小数点需要一个能分隔小数的字符，而不是 '" + Quotable(symbol) + "'");
+  }
+  return symbol;
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(TrimBlanks(text));
+  for (char& ch : out) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  return out;
+}
+
+}  // namespace
+
+// Keeps every record as the sink of a run receives it, with what the run reported of it.
+class TSchedulePage::TKeeper : public TRecordSink {
+ public:
+  TKeeper(std::vector<TRecord>& records, std::ostringstream& log)
+      : records_(records), log_(log) {
+    records_.emplace_back();
+  }
+  void StartRow(long long line) override {
+    records_.emplace_back();
+    records_.back().line = line;
+  }
+  void Field(std::string_view text, TMark mark) override {
+    records_.back().fields.emplace_back(text);
+    records_.back().marks.push_back(mark);
+  }
+  void EndRecord() override {
+    std::string message = log_.str();
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    records_.back().message = std::move(message);
+    log_.str({});
+  }
+  void Finish() override {}
+
+ private:
+  std::vector<TRecord>& records_;
+  std::ostringstream& log_;
+};
+
+TSchedulePage::TSchedulePage(std::string_view bytes, const TPageOptions& options,
+                             const std::function<void(long long)>& progress)
+    : limit_(PageLimit(options)), decimalSymbol_(CheckedDecimalSymbol(options.decimalSymbol)) {
+  std::ostringstream log;
+  std::istringstream nothing;
+  const TSinkFactory keep = [this, &log](const TInputForm& form) {
+    form_ = form;
+    return std::make_unique<TKeeper>(records_, log);
+  };
+  TScheduleOptions runOptions;
+  runOptions.decimalSymbol = decimalSymbol_;
+  runOptions.limit = limit_;
+  runOptions.progress = progress;
+  const TScheduleSummary run = RunAnySchedule(bytes, nothing, "", keep, log, runOptions);
+
+  const TRecord& header = records_.front();
+  for (std::size_t k = 0; k < header.fields.size(); ++k) {
+    if (LowerAscii(header.fields[k]) == "error") errorColumn_ = k;
+  }
+  std::istringstream notes(header.message);
+  for (std::string note; std::getline(notes, note);) summary_.notes.push_back(note);
+  summary_.circuits = run.rows;
+  summary_.rowsWithErrors = run.rowsWithErrors;
+  summary_.form = FormName(form_);
+  for (std::size_t r = 1; r < records_.size(); ++r) {
+    const std::vector<TMark>& marks = records_[r].marks;
+    if (std::find(marks.begin(), marks.end(), TMark::TooHigh) != marks.end()) {
+      ++summary_.overLimit;
+    }
+  }
+}
+
+void TSchedulePage::Replay(TRecordSink& sink) const {
+  for (const TRecord& record : records_) {
+    if (&record != &records_.front()) sink.StartRow(record.line);
+    for (std::size_t k = 0; k < record.fields.size(); ++k) {
+      sink.Field(record.fields[k], record.marks[k]);
+    }
+    sink.EndRecord();
+  }
+  sink.Finish();
+}
+
+std::string TSchedulePage::Csv() const {
+  std::ostringstream out;
+  Replay(*OutputSink(out, TOutputChoice{})(form_));
+  return std::move(out).str();
+}
+
+std::string TSchedulePage::Workbook() const {
+  std::ostringstream out;
+  TOutputChoice workbook;
+  workbook.workbook = true;
+  Replay(*OutputSink(out, workbook)(form_));
+  return std::move(out).str();
+}
+
+std::string TSchedulePage::TableHtml() const {
+  std::string html = "<table class=\"vd-results\"><thead><tr><th>行</th>";
+  for (const std::string& name : records_.front().fields) {
+    html.append("<th>").append(HtmlEscaped(name)).append("</th>");
+  }
+  html += "<th>计算书</th></tr></thead><tbody>";
+  for (std::size_t r = 1; r < records_.size(); ++r) {
+    const TRecord& record = records_[r];
+    const std::string row = std::to_string(r - 1);
+    html.append(record.message.empty() ? "<tr>" : "<tr class=\"vd-row-error\">")
+        .append("<td>")
+        .append(std::to_string(record.line))
+        .append("</td>");
+    for (std::size_t k = 0; k < record.fields.size(); ++k) {
+      const TMark mark = record.marks[k];
+      html.append(mark == TMark::Accepted  ? "<td class=\"vd-ok\">"
+                  : mark == TMark::TooHigh ? "<td class=\"vd-high\">"
+                  : k == errorColumn_ && !record.message.empty() ? "<td class=\"vd-error\">"
+                                                                 : "<td>");
+      const bool reported = k == errorColumn_ && !record.message.empty();
+      html.append(HtmlEscaped(reported ? record.message : record.fields[k])).append("</td>");
+    }
+    const bool empty = std::all_of(record.fields.begin(), record.fields.end(),
+                                   [](const std::string& field) { return field.empty(); });
+    if (empty) {
+      html += "<td></td>";
+    } else {
+      html.append("<td><button type=\"button\" class=\"vd-book-row\" data-row=\"")
+          .append(row)
+          .append("\">计算书</button></td>");
+    }
+    html += "</tr>";
+  }
+  html += "</tbody></table>";
+  return html;
+}
+
+std::string HtmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+}  // namespace vd::schedule

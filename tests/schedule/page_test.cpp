@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The schedule as the page runs it: its downloads are the program's own output for the same file
+// and options, its table shows every record with its marks and the program's messages, and a file
+// that is no schedule is refused with the program's message.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "schedule/page.h"
+#include "schedule/program.h"
+#include "schedule/workbook.h"
+#include "scratch_folder.h"
+#include "text/gb18030.h"
+
+namespace vd::schedule {
+namespace {
+
+constexpr std::string_view Schedule =
+    "回路,灯具类型,导线截面,线路长度,计算负荷,note\n"
+    "WL1,高压钠灯,2.5,100,1000,<b>&</b>\n"
+    ",,,,,\n"
+    "WL3,汞灯,4.0,12.5,800,\n"
+    "WL4,荧光灯,4.0,10,800,\n";
+
+bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+class SchedulePage : public TScratchFolder {
+ protected:
+  // What the program writes to `output` for `input` with these options.
+  std::string Program(const std::string& input, const std::string& output,
+                      std::vector<std::string> options) {
+    std::vector<std::string> args{Write("input", input), "-o", Utf8Path(Path(output))};
+    args.insert(args.end(), options.begin(), options.end());
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    TConsole console{.in = in, .out = out, .err = err};
+    RunProgram(args, console);
+    return Contents(output);
+  }
+};
+
+TEST_F(SchedulePage, DownloadsAreWhatTheProgramWrites) {
+  const std::string utf8(Schedule);
+  const std::string workbook = TSchedulePage(utf8, {}).Workbook();
+  const struct {
+    const char* name;
+    std::string input;
+    TPageOptions options;
+    std::vector<std::string> programOptions;
+  } cases[] = {
+      {"UTF-8", utf8, {}, {}},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8, {}, {}},
+      {"GBK", text::Gb18030FromUtf8(utf8), {}, {}},
+      {"a comma symbol and a limit", utf8, {.limit = "3,5", .decimalSymbol = ","},
+       {"--limit", "3,5", "--decimal-symbol", ","}},
+      {"a workbook", workbook, {.limit = "3", .decimalSymbol = "."}, {"--limit", "3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TSchedulePage page(c.input, c.options);
+    EXPECT_EQ(page.Csv(), Program(c.input, "out.csv", c.programOptions));
+    // The compressed bytes may differ; the sheet must not.
+    EXPECT_EQ(ReadWorkbookRows(page.Workbook(), "", c.options.decimalSymbol),
+              ReadWorkbookRows(Program(c.input, "out.xlsx", c.programOptions), "",
+                               c.options.decimalSymbol));
+  }
+}
+
+TEST_F(SchedulePage, TableShowsEveryRecordWithMarksAndMessages) {
+  const TSchedulePage page(Schedule, {});
+  const std::string table = page.TableHtml();
+  EXPECT_EQ(page.Summary().circuits, 3);
+  EXPECT_EQ(page.Summary().overLimit, 1);
+  EXPECT_EQ(page.Summary().rowsWithErrors, 2);
+  EXPECT_EQ(page.Summary().form, "UTF-8");
+  ASSERT_EQ(page.Summary().notes.size(), 1u);
+  EXPECT_EQ(page.Summary().notes[0], "列 'note' 未用于计算，原样输出");
+  for (const std::string_view part : {
+           "<td>2</td><td>WL1</td><td>高压钠灯</td>",
+           "<td class=\"vd-ok\">3.49%</td><td class=\"vd-high\">5.82%</td>",
+           "<td>&lt;b&gt;&amp;&lt;/b&gt;</td>",
+           "<td class=\"vd-error\">第 4 行: 线路长度未知！</td>",
+           "<td class=\"vd-error\">第 5 行: 未知的灯具类型 &#39;荧光灯&#39;</td>",
+           "data-row=\"0\"",
+       }) {
+    EXPECT_PRED2(Contains, table, part);
+  }
+  // The empty row stays, with nothing to put in a book.
+  EXPECT_PRED2(Contains, table, "<tr><td>3</td><td></td>");
+  EXPECT_FALSE(Contains(table, "data-row=\"1\""));
+}
+
+TEST_F(SchedulePage, WhatIsNoScheduleIsRefusedWithTheProgramsMessage) {
+  const struct {
+    const char* name;
+    std::string input;
+    TPageOptions options;
+    std::string message;
+  } cases[] = {
+      {"an empty file", "", {}, "输入是空的，没有表头"},
+      {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), {}, "表头"},
+      {"a damaged workbook", "PK\x03\x04 not really", {}, "工作簿"},
+      {"no required columns", "a,b\n1,2\n", {}, "表头缺少列"},
+      {"a limit that is no number", std::string(Schedule), {.limit = "五", .decimalSymbol = "."}, "允许压降需要一个数字"},
+      {"a decimal symbol that is a digit", std::string(Schedule), {.limit = "5", .decimalSymbol = "5"},
+       "小数点"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      const TSchedulePage page(c.input, c.options);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& failure) {
+      EXPECT_PRED2(Contains, failure.what(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vd::schedule
