@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Raw deflate in a browser, by its own CompressionStream and DecompressionStream. Those answer
-// only later, so the program built with this file is built with Asyncify and its entry points
-// are called as asynchronous functions: the C++ waits where it would have called zlib.
-#include <emscripten.h>
+#include "schedule/deflate_browser.h"
 
-#include <string>
+#include <map>
+#include <utility>
 
 #include "schedule/deflate.h"
 #include "schedule/deflate_whole.h"
@@ -12,57 +10,101 @@
 namespace vd::schedule {
 namespace {
 
-// What the JavaScript side answers: the result's length, or one of these.
-constexpr int Damaged = -1;
-constexpr int TooLong = -3;
+struct TKey {
+  bool deflate;
+  std::size_t size;
+  std::uint32_t crc;
+  auto operator<=>(const TKey&) const = default;
+};
 
-// Reading stops as soon as the output passes the limit, so a zip bomb never fills memory.
-EM_ASYNC_JS(int, vd_stream_run, (int deflate, const char* data, int size, double limit), {
-  const input = HEAPU8.slice(data, data + size);
-  const stream = new Blob([input]).stream().pipeThrough(
-      deflate ? new CompressionStream("deflate-raw") : new DecompressionStream("deflate-raw"));
-  const reader = stream.getReader();
-  const chunks = [];
-  let total = 0;
-  try {
-    for (;;) {
-      const next = await reader.read();
-      if (next.done) break;
-      chunks.push(next.value);
-      total += next.value.length;
-      if (!deflate && total > limit) {
-        reader.cancel().catch(() => {});
-        return -3;
-      }
+struct TKept {
+  TStreamStatus status;
+  std::string output;
+};
+
+struct TStreams {
+  std::map<TKey, TKept> kept;
+  std::vector<TWantedStream> wanted;
+  std::vector<TKey> wantedKeys;
+};
+
+TStreams& Streams() {
+  static TStreams streams;
+  return streams;
+}
+
+TKey KeyOf(bool deflate, std::string_view data) {
+  return {deflate, data.size(), Crc32(data)};
+}
+
+void Want(const TKey& key, bool deflate, std::string_view data, std::size_t limit) {
+  TStreams& streams = Streams();
+  for (const TKey& wanted : streams.wantedKeys) {
+    if (wanted == key) return;
+  }
+  streams.wanted.push_back({deflate, std::string(data), limit});
+  streams.wantedKeys.push_back(key);
+}
+
+// Deflate's stored blocks: the data as it is, at most 65535 bytes a block.
+std::string StoredBlocks(std::string_view data) {
+  constexpr std::size_t Block = 65535;
+  std::string out;
+  std::size_t at = 0;
+  do {
+    const std::size_t length = std::min(Block, data.size() - at);
+    const bool last = at + length == data.size();
+    out.push_back(last ? '\x01' : '\x00');
+    for (const std::size_t value : {length, length ^ 0xFFFF}) {
+      out.push_back(static_cast<char>(value & 0xFF));
+      out.push_back(static_cast<char>((value >> 8) & 0xFF));
     }
-  } catch (error) {
-    return -1;
-  }
-  const result = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    result.set(chunk, at);
-    at += chunk.length;
-  }
-  Module.vdStreamResult = result;
-  return total;
-});
-
-EM_JS(void, vd_stream_take, (char* out), {
-  HEAPU8.set(Module.vdStreamResult, out);
-  Module.vdStreamResult = null;
-});
+    out.append(data.substr(at, length));
+    at += length;
+  } while (at < data.size());
+  return out;
+}
 
 }  // namespace
 
+void ForgetStreams() {
+  Streams() = {};
+}
+
+void WantInflation(std::string_view raw, std::size_t limit) {
+  Want(KeyOf(false, raw), false, raw, limit);
+}
+
+const std::vector<TWantedStream>& Wanted() {
+  return Streams().wanted;
+}
+
+void KeepStream(std::size_t index, TStreamStatus status, std::string output) {
+  TStreams& streams = Streams();
+  streams.kept[streams.wantedKeys.at(index)] = {status, std::move(output)};
+}
+
+void ForgetWanted() {
+  Streams().wanted.clear();
+  Streams().wantedKeys.clear();
+}
+
 std::string WholeStream(bool deflate, std::string_view data, std::size_t limit) {
-  const int length = vd_stream_run(deflate ? 1 : 0, data.data(), static_cast<int>(data.size()),
-                                   static_cast<double>(limit));
-  if (length == TooLong) throw TInflateLimitError();
-  if (length == Damaged) throw TWorkbookError("工作簿已损坏: 压缩数据有误");
-  std::string out(static_cast<std::size_t>(length), '\0');
-  vd_stream_take(out.data());
-  return out;
+  const TKey key = KeyOf(deflate, data);
+  const auto kept = Streams().kept.find(key);
+  if (kept == Streams().kept.end()) {
+    Want(key, deflate, data, limit);
+    if (deflate) return StoredBlocks(data);
+    throw TWorkbookError("工作簿已损坏: 压缩数据有误");
+  }
+  if (kept->second.status == TStreamStatus::TooLong ||
+      (!deflate && kept->second.output.size() > limit)) {
+    throw TInflateLimitError();
+  }
+  if (kept->second.status == TStreamStatus::Damaged) {
+    throw TWorkbookError("工作簿已损坏: 压缩数据有误");
+  }
+  return kept->second.output;
 }
 
 }  // namespace vd::schedule

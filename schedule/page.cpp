@@ -135,21 +135,26 @@ std::string TSchedulePage::TableHtml() const {
   for (const std::string& name : records_.front().fields) {
     html.append("<th>").append(HtmlEscaped(name)).append("</th>");
   }
-  html += "<th>计算书</th></tr></thead><tbody>";
-  for (std::size_t r = 1; r < records_.size(); ++r) {
-    const TRecord& record = records_[r];
-    const std::string row = std::to_string(r - 1);
+  html += "<th>计算书</th></tr></thead><tbody></tbody></table>";
+  return html;
+}
+
+std::string TSchedulePage::TableRows(std::size_t first, std::size_t count) const {
+  std::string html;
+  const std::size_t end = std::min(Rows(), first + count);
+  for (std::size_t r = first; r < end; ++r) {
+    const TRecord& record = records_[r + 1];
     html.append(record.message.empty() ? "<tr>" : "<tr class=\"vd-row-error\">")
         .append("<td>")
         .append(std::to_string(record.line))
         .append("</td>");
     for (std::size_t k = 0; k < record.fields.size(); ++k) {
       const TMark mark = record.marks[k];
+      const bool reported = k == errorColumn_ && !record.message.empty();
       html.append(mark == TMark::Accepted  ? "<td class=\"vd-ok\">"
                   : mark == TMark::TooHigh ? "<td class=\"vd-high\">"
-                  : k == errorColumn_ && !record.message.empty() ? "<td class=\"vd-error\">"
-                                                                 : "<td>");
-      const bool reported = k == errorColumn_ && !record.message.empty();
+                  : reported               ? "<td class=\"vd-error\">"
+                                           : "<td>");
       html.append(HtmlEscaped(reported ? record.message : record.fields[k])).append("</td>");
     }
     const bool empty = std::all_of(record.fields.begin(), record.fields.end(),
@@ -158,12 +163,11 @@ std::string TSchedulePage::TableHtml() const {
       html += "<td></td>";
     } else {
       html.append("<td><button type=\"button\" class=\"vd-book-row\" data-row=\"")
-          .append(row)
+          .append(std::to_string(r))
           .append("\">计算书</button></td>");
     }
-    html += "</tr>";
+    html += "</tr>\n";
   }
-  html += "</tbody></table>";
   return html;
 }
 
@@ -177,6 +181,7 @@ std::string HtmlEscaped(std::string_view text) {
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&#39;"; break;
+      case '\n': out += "&#10;"; break;
       default: out += ch;
     }
   }

@@ -7,8 +7,10 @@
 //
 //   TSchedulePage page(bytes, {.limit = "5", .decimalSymbol = "."});
 //   page.Summary()      {.circuits = 3, .overLimit = 1, .rowsWithErrors = 1, .form = "GB18030"}
-//   page.TableHtml()    a <table>: each record's line, its fields, the drops marked vd-ok/vd-high,
-//                       a row's error as the program reports it ("第 4 行: 线路长度未知！")
+//   page.TableHtml()    a <table> with the header and an empty <tbody>
+//   page.TableRows(0, 100)  the first 100 rows' <tr>, one line each: the record's line, its
+//                       fields, the drops marked vd-ok/vd-high, a row's error as the program
+//                       reports it ("第 4 行: 线路长度未知！"), a button for its calculation book
 //   page.Csv()          the CSV in the input's encoding and delimiter, a UTF-8 file with its mark
 //   TSchedulePage(bytes, {.limit = "五"})  throws TScheduleFailure "允许压降需要一个数字…"
 //   TSchedulePage("", {})                  throws TScheduleFailure "输入是空的，没有表头"
@@ -45,6 +47,8 @@ class TSchedulePage {
 
   const TPageSummary& Summary() const { return summary_; }
   std::string TableHtml() const;
+  std::string TableRows(std::size_t first, std::size_t count) const;
+  std::size_t Rows() const { return records_.size() - 1; }
   std::string Csv() const;
   std::string Workbook() const;
 
@@ -67,7 +71,8 @@ class TSchedulePage {
   TPageSummary summary_;
 };
 
-// Text for HTML's text and attribute values: & < > " ' escaped.
+// Text for HTML's text and attribute values: & < > " ' escaped, and line breaks, so that a
+// row's HTML is one line.
 std::string HtmlEscaped(std::string_view text);
 
 }  // namespace vd::schedule

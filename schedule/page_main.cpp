@@ -2,12 +2,16 @@
 // The schedule page's program, run in a worker: the page hands it a file's bytes and its
 // options, and it hands back, through Module.vdDeliver(kind, bytes), what the page shows:
 //   "summary"  JSON {circuits, overLimit, rowsWithErrors, form, notes}
-//   "table"    the results' <table>, every text escaped
+//   "table"    the results' <table>, every text escaped, with no rows
+//   "rows"     the next rows' <tr>, a few thousand at a time, so that the page shows them as
+//              they come and stays responsive; then "done"
 //   "csv", "xlsx"  a download, made when asked for
 //   "failure"  the program's message for a file that is no schedule
 //   "progress" the rows done so far, as decimal text
-// vd_page_run and vd_page_download wait on the browser's deflate streams, so the page calls
-// them as asynchronous functions (ccall's async).
+// The browser deflates and inflates only asynchronously (deflate_browser.h): vd_page_run and
+// vd_page_download return 1 when they want streams done first, each handed over through
+// Module.vdWant(index, deflate, bytes, limit); the page has them done, gives each result back
+// with vd_page_kept, and calls again with `first` 0.
 #include <emscripten.h>
 
 #include <memory>
@@ -15,7 +19,10 @@
 #include <string>
 #include <string_view>
 
+#include "schedule/deflate_browser.h"
 #include "schedule/page.h"
+#include "schedule/workbook.h"
+#include "schedule/zip.h"
 #include "text/decimal_symbol.h"
 #include "text/utf.h"
 
@@ -66,6 +73,37 @@ std::string SummaryJson(const TPageSummary& summary) {
   return out;
 }
 
+EM_JS(void, vd_page_want, (int index, int deflate, const char* data, int size, double limit), {
+  Module.vdWant(index, deflate !== 0, HEAPU8.slice(data, data + size), limit);
+});
+
+// Hands the wanted streams to the page: true when there are any.
+bool HandOver() {
+  const std::vector<TWantedStream>& wanted = Wanted();
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    vd_page_want(static_cast<int>(i), wanted[i].deflate ? 1 : 0, wanted[i].input.data(),
+                 static_cast<int>(wanted[i].input.size()), static_cast<double>(wanted[i].limit));
+  }
+  return !wanted.empty();
+}
+
+// Every part of a workbook at once, rather than one a run: what the reader would refuse
+// (a damaged directory, more than it inflates) it refuses itself.
+void WantWorkbookParts(std::string_view bytes) {
+  if (!LooksLikeWorkbook(bytes)) return;
+  try {
+    const TZipReader zip(bytes);
+    std::uint64_t total = 0;
+    for (const TZipEntry& entry : zip.Entries()) {
+      constexpr std::uint16_t Deflated = 8;
+      total += entry.size;
+      if (entry.method != Deflated || total > MaxInflatedBytes) continue;
+      WantInflation(bytes.substr(entry.dataOffset, entry.compressedSize), entry.size);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
 // The last file's run, kept for its downloads and its book.
 std::unique_ptr<TSchedulePage>& Current() {
   static std::unique_ptr<TSchedulePage> page;
@@ -79,33 +117,56 @@ using namespace vd::schedule;
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void vd_page_run(const char* bytes, int size, const char* limit,
-                                      const char* decimalSymbol) {
+EMSCRIPTEN_KEEPALIVE int vd_page_run(const char* bytes, int size, const char* limit,
+                                     const char* decimalSymbol, int first) {
+  const std::string_view input(bytes, static_cast<std::size_t>(size));
+  if (first != 0) {
+    ForgetStreams();
+    WantWorkbookParts(input);
+    if (HandOver()) return 1;
+  }
+  ForgetWanted();
   Current().reset();
   try {
     Current() = std::make_unique<TSchedulePage>(
-        std::string_view(bytes, static_cast<std::size_t>(size)),
-        TPageOptions{.limit = limit, .decimalSymbol = decimalSymbol},
+        input, TPageOptions{.limit = limit, .decimalSymbol = decimalSymbol},
         [](long long rows) { Deliver("progress", std::to_string(rows)); });
   } catch (const std::exception& failure) {
+    if (first != 0 && HandOver()) return 1;
     Deliver("failure", failure.what());
-    return;
+    return 0;
   }
   Deliver("summary", SummaryJson(Current()->Summary()));
   Deliver("table", Current()->TableHtml());
+  constexpr std::size_t Slice = 2000;
+  for (std::size_t row = 0; row < Current()->Rows(); row += Slice) {
+    Deliver("rows", Current()->TableRows(row, Slice));
+  }
+  Deliver("done", "");
+  return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void vd_page_download(int workbook) {
-  if (!Current()) return;
+EMSCRIPTEN_KEEPALIVE int vd_page_download(int workbook, int first) {
+  if (!Current()) return 0;
+  if (first != 0) ForgetStreams();
+  ForgetWanted();
   try {
-    if (workbook != 0) {
-      Deliver("xlsx", Current()->Workbook());
-    } else {
+    if (workbook == 0) {
       Deliver("csv", Current()->Csv());
+      return 0;
     }
+    std::string made = Current()->Workbook();
+    if (first != 0 && HandOver()) return 1;
+    Deliver("xlsx", made);
   } catch (const std::exception& failure) {
     Deliver("failure", failure.what());
   }
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void vd_page_kept(int index, int status, const char* data, int size) {
+  KeepStream(static_cast<std::size_t>(index), static_cast<TStreamStatus>(status),
+             std::string(data, static_cast<std::size_t>(size)));
 }
 
 // The decimal symbol for the browser's language, as the window takes it.

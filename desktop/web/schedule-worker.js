@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs the schedule program's library off the page's thread, one request at a time: its entry
-// points wait on the browser's deflate streams, and two may not wait at once.
+// Runs the schedule program's library off the page's thread, one request at a time. The library
+// asks for the deflate streams it wants, which the browser's CompressionStream and
+// DecompressionStream do here before the library is called again.
 "use strict";
 const texts = new TextDecoder();
 const requests = [];
+let wanted = [];
 let ready = false;
 let working = false;
 
@@ -15,12 +17,66 @@ var Module = {
       postMessage({kind, text: texts.decode(bytes)});
     }
   },
+  vdWant(index, deflate, bytes, limit) {
+    wanted.push({index, deflate, bytes, limit});
+  },
   onRuntimeInitialized() {
     ready = true;
     next();
   },
 };
 importScripts("schedule-page.js");
+
+const Done = 0;
+const Damaged = 1;
+const TooLong = 2;
+
+// An inflation stops as soon as it passes its limit, so a zip bomb never fills memory.
+async function stream({deflate, bytes, limit}) {
+  const reader = new Blob([bytes]).stream().pipeThrough(
+    deflate ? new CompressionStream("deflate-raw") : new DecompressionStream("deflate-raw"))
+    .getReader();
+  const chunks = [];
+  let total = 0;
+  try {
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      total += value.length;
+      if (!deflate && total > limit) {
+        reader.cancel().catch(() => {});
+        return {status: TooLong, output: new Uint8Array(0)};
+      }
+    }
+  } catch {
+    return {status: Damaged, output: new Uint8Array(0)};
+  }
+  const output = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    output.set(chunk, at);
+    at += chunk.length;
+  }
+  return {status: Done, output};
+}
+
+// Calls `entry` with `first` 1, then again with 0 for as long as it wants streams done.
+async function call(entry, types, args) {
+  for (let first = 1; ; first = 0) {
+    wanted = [];
+    const again = Module.ccall(entry, "number", [...types, "number"], [...args, first]);
+    if (!again) return;
+    for (const want of wanted) {
+      const {status, output} = await stream(want);
+      const data = Module._malloc(output.length || 1);
+      Module.HEAPU8.set(output, data);
+      Module.ccall("vd_page_kept", null, ["number", "number", "number", "number"],
+                   [want.index, status, data, output.length]);
+      Module._free(data);
+    }
+  }
+}
 
 async function handle(request) {
   switch (request.kind) {
@@ -31,17 +87,15 @@ async function handle(request) {
       const data = Module._malloc(request.bytes.length || 1);
       Module.HEAPU8.set(request.bytes, data);
       try {
-        await Module.ccall("vd_page_run", null, ["number", "number", "string", "string"],
-                           [data, request.bytes.length, request.limit, request.decimal],
-                           {async: true});
+        await call("vd_page_run", ["number", "number", "string", "string"],
+                   [data, request.bytes.length, request.limit, request.decimal]);
       } finally {
         Module._free(data);
       }
       break;
     }
     case "download":
-      await Module.ccall("vd_page_download", null, ["number"], [request.workbook ? 1 : 0],
-                         {async: true});
+      await call("vd_page_download", ["number"], [request.workbook ? 1 : 0]);
       break;
     case "book":
       Module.ccall("vd_page_book", null, ["number"], [request.row]);

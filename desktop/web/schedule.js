@@ -7,6 +7,12 @@ if ("serviceWorker" in navigator) navigator.serviceWorker.register("service-work
 const $ = (id) => document.getElementById(id);
 const worker = new Worker("schedule-worker.js");
 let file = null;
+let bytes = null;
+// Each row's <tr>, as the worker made it: only those in view are in the table, as a browser
+// lays out a table of thousands of rows for seconds.
+let rows = [];
+let columns = 0;
+let painting = 0;
 let busyTimer = 0;
 const downloads = ["csv", "xlsx", "book-all"];
 
@@ -23,20 +29,19 @@ function showMessage(text) {
   $("message").hidden = !text;
 }
 
-async function run() {
-  if (!file) return;
+function run() {
+  if (!bytes) return;
   setBusy(true);
   showMessage("");
   $("progress-text").textContent = "";
-  for (const id of downloads) $(id).disabled = true;
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  worker.postMessage({kind: "run", bytes, limit: $("limit").value, decimal: $("decimal").value},
-                     [bytes.buffer]);
+  worker.postMessage({kind: "run", bytes, limit: $("limit").value, decimal: $("decimal").value});
 }
 
-function choose(chosen) {
+async function choose(chosen) {
   if (!chosen) return;
   file = chosen;
+  setBusy(true);
+  bytes = new Uint8Array(await chosen.arrayBuffer());
   run();
 }
 
@@ -49,6 +54,25 @@ function save(bytes, extension, type) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+function paint() {
+  painting = 0;
+  const box = $("table");
+  const body = box.querySelector("tbody");
+  if (!body) return;
+  const height = parseFloat(getComputedStyle(box).getPropertyValue("--vd-row-height"));
+  const shown = Math.ceil(box.clientHeight / height) + 40;
+  const first = Math.max(0, Math.min(rows.length - shown, Math.floor(box.scrollTop / height) - 20));
+  const last = Math.min(rows.length, first + shown);
+  const spacer = (count) => (count > 0
+    ? `<tr class="vd-spacer" style="height:${count * height}px"><td colspan="${columns}"></td></tr>`
+    : "");
+  body.innerHTML = spacer(first) + rows.slice(first, last).join("") + spacer(rows.length - last);
+}
+
+function repaint() {
+  if (!painting) painting = requestAnimationFrame(paint);
 }
 
 function showBook(html) {
@@ -72,9 +96,11 @@ worker.onmessage = ({data}) => {
       break;
     case "failure":
       setBusy(false);
+      for (const id of downloads) $(id).disabled = true;
       showMessage(data.text);
       $("summary").hidden = true;
       $("table").replaceChildren();
+      rows = [];
       break;
     case "summary": {
       const s = JSON.parse(data.text);
@@ -86,6 +112,15 @@ worker.onmessage = ({data}) => {
     }
     case "table":
       $("table").innerHTML = data.text;
+      $("table").scrollTop = 0;
+      columns = $("table").querySelectorAll("th").length;
+      rows = [];
+      break;
+    case "rows":
+      rows.push(...data.text.split("\n").filter((row) => row));
+      repaint();
+      break;
+    case "done":
       for (const id of downloads) $(id).disabled = false;
       setBusy(false);
       break;
@@ -102,6 +137,9 @@ worker.onmessage = ({data}) => {
 };
 
 $("file").addEventListener("change", () => choose($("file").files[0]));
+// The downloads stay usable while new options are computed: a request waits in the worker behind
+// the run, so it gets the new results. (Typing a limit and then pressing a download button
+// runs the change first.)
 for (const id of ["limit", "decimal"]) $(id).addEventListener("change", run);
 $("csv").addEventListener("click", () => worker.postMessage({kind: "download", workbook: false}));
 $("xlsx").addEventListener("click", () => worker.postMessage({kind: "download", workbook: true}));
@@ -110,6 +148,8 @@ $("table").addEventListener("click", (event) => {
   const button = event.target.closest(".vd-book-row");
   if (button) worker.postMessage({kind: "book", row: Number(button.dataset.row)});
 });
+$("table").addEventListener("scroll", repaint);
+addEventListener("resize", repaint);
 $("print").addEventListener("click", () => window.print());
 $("close-book").addEventListener("click", () => {
   $("book").hidden = true;

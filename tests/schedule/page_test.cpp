@@ -73,7 +73,7 @@ TEST_F(SchedulePage, DownloadsAreWhatTheProgramWrites) {
 
 TEST_F(SchedulePage, TableShowsEveryRecordWithMarksAndMessages) {
   const TSchedulePage page(Schedule, {});
-  const std::string table = page.TableHtml();
+  const std::string table = page.TableHtml() + page.TableRows(0, 2) + page.TableRows(2, 100);
   EXPECT_EQ(page.Summary().circuits, 3);
   EXPECT_EQ(page.Summary().overLimit, 1);
   EXPECT_EQ(page.Summary().rowsWithErrors, 2);

@@ -1,0 +1,14 @@
+import { serve, launch } from "./site.mjs";
+const server = await serve("/work/main/build-web-package/site");
+const browser = await launch();
+const context = await browser.newContext({ locale: "zh-CN" });
+const page = await context.newPage();
+const times = {};
+page.on("console", (m) => console.log(m.text())); page.on("worker", (w) => w.on("console", (m) => console.log("W", m.text())));
+await page.goto(server.url + "schedule.html");
+await page.waitForSelector("html[data-vd-ready]", {state: "attached"});
+const t0 = Date.now();
+await page.setInputFiles("#file", process.argv[2]);
+await page.waitForFunction(() => document.body.getAttribute("aria-busy") === "false", null, {timeout: 300000});
+console.log("done in", Date.now() - t0);
+await browser.close(); await server.close();

@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The schedule page as a user drives it: a file chosen, its table checked cell by cell against
+// voltage-drop-schedule's output for the same file, the downloads against the program's files,
+// the calculation book printed; on a phone, offline; and what is no schedule.
+//   VD_SCHEDULE_PROGRAM   the native voltage-drop-schedule that gives the expected output
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { deflateRawSync } from "node:zlib";
+import { after, before, describe, it } from "node:test";
+import { desktop, launch, phone, serve, siteDir } from "./site.mjs";
+
+const here = new URL(".", import.meta.url).pathname;
+const program = process.env.VD_SCHEDULE_PROGRAM ?? join(here,
+  "../../build/schedule/voltage-drop-schedule");
+const fixture = readFileSync(join(here, "../office/schedule.csv"));
+
+let server;
+let browser;
+let scratch;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+  scratch = mkdtempSync(join(tmpdir(), "vd-schedule-page-"));
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+function file(name, bytes) {
+  writeFileSync(join(scratch, name), bytes);
+  return join(scratch, name);
+}
+
+// What the program writes to a file for this input, and what it says of its rows.
+function programOutput(input, extension, args = []) {
+  const output = join(scratch, `expected.${extension}`);
+  const run = spawnSync(program, [input, "-o", output, ...args], { encoding: "utf8" });
+  assert.ok(run.status === 0 || run.status === 1, `${program}: ${run.stderr}`);
+  return { bytes: readFileSync(output), log: run.stderr.split("\n").filter((line) => line) };
+}
+
+function parseCsv(text) {
+  const records = [];
+  let record = [];
+  let field = "";
+  let quoted = false;
+  for (let i = 0; i < text.length; ++i) {
+    const ch = text[i];
+    if (quoted) {
+      if (ch === '"' && text[i + 1] === '"') { field += '"'; ++i; } else if (ch === '"') { quoted = false; } else { field += ch; }
+    } else if (ch === '"') { quoted = true; } else if (ch === ",") { record.push(field); field = ""; } else if (ch === "\r") { /* before \n */ } else if (ch === "\n") { record.push(field); records.push(record); record = []; field = ""; } else { field += ch; }
+  }
+  return records;
+}
+
+// Each part of a workbook, inflated, by name.
+function workbookParts(path) {
+  const names = execFileSync("unzip", ["-Z1", path]).toString().split("\n").filter((n) => n);
+  return Object.fromEntries(names.map((name) => [name,
+    // unzip takes a name as a pattern, where "[" opens a set.
+    execFileSync("unzip", ["-p", path, name.replaceAll("[", "[[]")]).toString()]));
+}
+
+// A zip of these entries; `declared` gives an entry's size as its headers state it.
+function zipOf(entries) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const { name, data, declared } of entries) {
+    const raw = deflateRawSync(data);
+    const nameBytes = Buffer.from(name);
+    const header = Buffer.alloc(30);
+    header.writeUInt32LE(0x04034b50, 0);
+    header.writeUInt16LE(20, 4);
+    header.writeUInt16LE(8, 8);
+    header.writeUInt32LE(raw.length, 18);
+    header.writeUInt32LE(declared ?? data.length, 22);
+    header.writeUInt16LE(nameBytes.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(8, 10);
+    central.writeUInt32LE(raw.length, 20);
+    central.writeUInt32LE(declared ?? data.length, 24);
+    central.writeUInt16LE(nameBytes.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(header, nameBytes, raw);
+    centrals.push(central, nameBytes);
+    offset += header.length + nameBytes.length + raw.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+async function openSchedule(options = desktop) {
+  const context = await browser.newContext({ locale: browser.vdLang, ...options });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(error.message));
+  await page.goto(`${server.url}schedule.html`);
+  await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+  return page;
+}
+
+async function choose(page, path) {
+  await page.setInputFiles("#file", path);
+  await page.waitForFunction(() => !document.body.getAttribute("aria-busy")?.startsWith("t") &&
+    (document.querySelector(".vd-results") || !document.querySelector("#message").hidden));
+}
+
+// The table as shown: each row's cells without the line and the book's button, and each cell's
+// colour.
+async function shownTable(page) {
+  return page.$$eval(".vd-results tr", (rows) => rows.map((row) => [...row.cells].slice(1, -1)
+    .map((cell) => ({ text: cell.textContent, colour: getComputedStyle(cell).color }))));
+}
+
+async function download(page, button) {
+  const [got] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+  return readFileSync(await got.path());
+}
+
+const inputs = {
+  "a GBK CSV": () => file("gbk.csv", execFileSync("iconv", ["-f", "UTF-8", "-t", "GBK"],
+    { input: fixture })),
+  "a UTF-8 CSV with a byte-order mark": () => file("bom.csv",
+    Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), fixture])),
+  "an .xlsx workbook": () => {
+    const path = join(scratch, "schedule.xlsx");
+    writeFileSync(path, programOutput(file("plain.csv", fixture), "xlsx").bytes);
+    return path;
+  },
+};
+
+const green = "rgb(0, 128, 0)";
+const red = "rgb(255, 0, 0)";
+const black = "rgb(0, 0, 0)";
+
+describe("a schedule in the page", () => {
+  for (const [name, make] of Object.entries(inputs)) {
+    it(`${name}: every cell as the program writes it, and the program's own downloads`, async () => {
+      const input = make();
+      const expected = programOutput(input, "csv");
+      const gbk = name.includes("GBK");
+      const text = new TextDecoder(gbk ? "gbk" : "utf-8").decode(expected.bytes);
+      const records = parseCsv(text);
+      const page = await openSchedule();
+      await choose(page, input);
+      const shown = await shownTable(page);
+      assert.equal(shown.length, records.length, "a table row for every record");
+      const header = records[0];
+      const error = header.indexOf("error");
+      records.forEach((record, r) => {
+        const cells = shown[r];
+        assert.equal(cells.length, record.length, `row ${r}: ${record}`);
+        record.forEach((field, k) => {
+          const cell = cells[k];
+          if (r > 0 && k === error && field) {
+            // As the program reports it: with the row's line.
+            assert.ok(expected.log.includes(cell.text) && cell.text.endsWith(field),
+              `row ${r}: ${cell.text} for ${field}`);
+          } else {
+            assert.equal(cell.text, field, `row ${r}, ${header[k]}`);
+          }
+          if (r > 0 && k >= header.indexOf("cu_1ph") && k <= header.indexOf("al_3ph") && field) {
+            const verdict = record[k + 4];
+            assert.equal(cell.colour, verdict === "ok" ? green : verdict === "high" ? red : black,
+              `row ${r}, ${header[k]} ${field} ${verdict}`);
+          }
+        });
+      });
+      const summary = await page.textContent("#summary");
+      assert.match(summary, /5 个回路，\d+ 个超过允许压降，1 行有错误/);
+
+      assert.ok((await download(page, "#csv")).equals(expected.bytes), "the CSV byte for byte");
+      const workbook = file("page.xlsx", await download(page, "#xlsx"));
+      const expectedWorkbook = programOutput(input, "xlsx");
+      assert.deepEqual(workbookParts(workbook),
+        workbookParts(file("program.xlsx", expectedWorkbook.bytes)));
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  }
+
+  it("the limit and the decimal symbol as the program's --limit and --decimal-symbol", async () => {
+    const input = inputs["a UTF-8 CSV with a byte-order mark"]();
+    const page = await openSchedule();
+    await choose(page, input);
+    await page.selectOption("#decimal", ",");
+    await page.fill("#limit", "3,5");
+    // As a user would: the limit typed, then straight to the download.
+    const expected = programOutput(input, "csv", ["--limit", "3,5", "--decimal-symbol", ","]);
+    assert.ok((await download(page, "#csv")).equals(expected.bytes));
+    await page.context().close();
+  });
+});
+
+describe("what is no schedule", () => {
+  const sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+    "<sheetData>" + "<row><c t=\"inlineStr\"><is><t>0</t></is></c></row>".repeat(200000) +
+    "</sheetData></worksheet>";
+  const cases = [
+    { name: "a picture", bytes: () => readFileSync(join(siteDir, "icons/icon-192.png")),
+      message: /表头|不是/ },
+    { name: "an empty file", bytes: () => Buffer.alloc(0), message: /输入是空的/ },
+    { name: "a damaged workbook", bytes: () => {
+      const good = readFileSync(inputs["an .xlsx workbook"]());
+      return Buffer.concat([good.subarray(0, 200), Buffer.alloc(200, 0x55), good.subarray(400)]);
+    }, message: /工作簿/ },
+    { name: "a zip bomb", bytes: () => zipOf([{ name: "xl/worksheets/sheet1.xml",
+      data: Buffer.from(sheet), declared: 100 }]), message: /工作簿/ },
+    { name: "a zip of more than the workbook's limit", bytes: () => zipOf([{
+      name: "xl/workbook.xml", data: Buffer.alloc(300 << 20) }]), message: /超过 256 MiB/ },
+    { name: "a CSV without the required columns", bytes: () => Buffer.from("名称,数量\nA,1\n"),
+      message: /表头缺少列/ },
+  ];
+  for (const c of cases) {
+    it(`${c.name}: a clear message, and the page stays usable`, async () => {
+      const page = await openSchedule();
+      await choose(page, file(`bad-${cases.indexOf(c)}`, c.bytes()));
+      assert.match(await page.textContent("#message"), c.message);
+      assert.equal(await page.$(".vd-results"), null);
+      await choose(page, inputs["a UTF-8 CSV with a byte-order mark"]());
+      assert.ok(await page.$(".vd-results"));
+      assert.equal(await page.isHidden("#message"), true);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  }
+});
+
+describe("a large schedule", () => {
+  it("shows its progress while the worker computes, and keeps every row", async () => {
+    const rows = 30000;
+    const body = "WL,高压钠灯,2.5,100,1000,,,\n".repeat(rows);
+    const input = file("large.csv", Buffer.concat([fixture.subarray(0, fixture.indexOf("\n") + 1),
+      Buffer.from(body)]));
+    const page = await openSchedule();
+    await page.setInputFiles("#file", input);
+    await page.waitForSelector("#busy:not([hidden])");
+    // The page answers while the worker works.
+    assert.equal(await page.evaluate(() => 1 + 1), 2);
+    await page.waitForFunction(() => document.body.getAttribute("aria-busy") === "false");
+    assert.match(await page.textContent("#summary"), new RegExp(`${rows} 个回路`));
+    assert.equal(await page.isHidden("#busy"), true);
+    await page.context().close();
+  });
+});
+
+describe("on a phone, offline", () => {
+  it("the table scrolls sideways inside itself, and the page does not", async () => {
+    const own = await serve();
+    const context = await browser.newContext({ locale: browser.vdLang, ...phone });
+    const page = await context.newPage();
+    await page.goto(`${own.url}schedule.html`);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((done) => navigator.serviceWorker.addEventListener("controllerchange", done));
+      }
+    });
+    await own.close();
+    await page.reload();
+    await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+    await choose(page, inputs["a GBK CSV"]());
+    const widths = await page.evaluate(() => {
+      const table = document.querySelector("#table");
+      return { page: document.documentElement.scrollWidth, screen: innerWidth,
+        table: table.scrollWidth, box: table.clientWidth };
+    });
+    assert.ok(widths.page <= widths.screen, `the page does not scroll sideways: ${JSON.stringify(widths)}`);
+    assert.ok(widths.table > widths.box, `the table does: ${JSON.stringify(widths)}`);
+    await page.evaluate(() => { document.querySelector("#table").scrollLeft = 400; });
+    assert.ok(await page.evaluate(() => document.querySelector("#table").scrollLeft) > 0);
+    assert.ok((await shownTable(page)).length > 1);
+    await context.close();
+  });
+});
