@@ -85,7 +85,14 @@ void TWebForm::ArrangeInOneColumn() {
       }
       if (named >= 0) placed.control->Element()["classList"].call<void>("add", std::string("vd-caption"));
     }
-    items.push_back({placed.bounds, placed.tabOrder, named});
+    TStopKind kind = TStopKind::Field;
+    if (dynamic_cast<const TWebButton*>(placed.control) != nullptr) {
+      kind = TStopKind::Action;
+    } else if (dynamic_cast<const TWebEdit*>(placed.control) != nullptr &&
+               placed.control->Element()["readOnly"].as<bool>()) {
+      kind = TStopKind::ReadOnlyField;
+    }
+    items.push_back({placed.bounds, placed.tabOrder, named, kind});
   }
   const std::vector<TColumnPlace> places = OneColumn(items);
   for (std::size_t i = 0; i < places.size(); ++i) {

@@ -28,7 +28,7 @@ async function boxes(page) {
 }
 
 describe("on a phone", () => {
-  it("one column in tab order, each caption with its field, the results under the button", async () => {
+  it("one column in the order of use, each caption with its field, the results under the button", async () => {
     const page = await open(browser, server.url, phone);
     const box = await boxes(page);
     const width = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
@@ -36,8 +36,12 @@ describe("on a phone", () => {
     for (const [id, b] of Object.entries(box)) {
       assert.ok(b.left >= 0 && b.right <= phone.viewport.width, `${id} within the screen`);
     }
+    // Both lists with the fields they fill, the length and the load, then the button.
+    const column = ["ComboBox1", "Edit1", "Edit2", "ComboBox2", "Edit3", "Edit4", "Edit5", "Edit8",
+      "Edit6", "Edit7", "Button1"];
+    assert.deepEqual(column.slice().sort(), cases.tabOrder.slice().sort());
     let previous = null;
-    for (const id of cases.tabOrder) {
+    for (const id of column) {
       assert.ok(box[id].height >= 44, `${id} is ${box[id].height} px high`);
       if (previous) assert.ok(box[id].top >= box[previous].bottom, `${id} below ${previous}`);
       previous = id;
@@ -51,7 +55,7 @@ describe("on a phone", () => {
     }
     for (const id of ["Label10", "Label25", "Label18", "Label26"]) {
       assert.ok(box[id].top >= box.Button1.bottom, `${id} under the button`);
-      assert.ok(box[id].bottom <= box.Edit6.top, `${id} above the next field`);
+      assert.ok(box[id].bottom <= box.Label27.top, `${id} above the credit line`);
     }
   });
 
