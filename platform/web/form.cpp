@@ -35,6 +35,13 @@ TWebForm::TWebForm(const TFormProps& props)
   SetStyle(client_, "background-color", CssColour(props.colour));
   SetStyle(client_, "--vd-rows", std::to_string(DroppedRows));
   Listen(window_, "keydown", [this](val event) { KeyDown(event); });
+  // As on the desktop, a press on the caption, the background or a label leaves the focus
+  // where it was; a caption's click still reaches its control.
+  Listen(window_, "mousedown", [](val event) {
+    if (event["target"].call<val>("closest", std::string("input, button")).isNull()) {
+      event.call<void>("preventDefault");
+    }
+  });
   PageRoot().call<void>("append", window_);
   // CSS pixels are 96 to the inch whatever the screen: the layout stands as it was made.
   ScaleFor(DesignDpi, props.font);

@@ -234,6 +234,21 @@ describe("keyboard", () => {
     }
   });
 
+  it("a click on the caption, the background or a unit keeps the focus where it was", async () => {
+    const page = await fresh();
+    await page.focus(field("Edit6"));
+    const places = [[".vd-titlebar", { x: 300, y: 10 }], [".vd-client", { x: 10, y: 10 }],
+      ["#Label11", undefined]];
+    for (const [selector, position] of places) {
+      await page.click(selector, { position });
+      assert.equal(await focused(page), "Edit6", selector);
+    }
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await focused(page), "Button1");
+    await page.click("#Label9");
+    assert.equal(await focused(page), "Edit7", "a caption still focuses its field");
+  });
+
   it("Space clicks the button; Enter in a field does nothing", async () => {
     const page = await fresh();
     await page.focus(field("Edit6"));
