@@ -58,6 +58,11 @@ void TWebForm::Place(TWebControl& control, const TControlProps& props,
   SetStyle(element, "--vd-height", Px(b.height));
   SetStyle(element, "font-family", CssFontFamily(props.font.name));
   SetStyle(element, "--vd-font-size", Px(std::abs(placement.fontHeight)));
+  // The number keyboard; "decimal" has the locale's decimal symbol on it.
+  if (props.accepts != TFieldText::Any) {
+    element.call<void>("setAttribute", std::string("inputmode"),
+                       std::string(props.accepts == TFieldText::Decimal ? "decimal" : "numeric"));
+  }
   placed_.push_back({&control, b, props.tabOrder});
 }
 

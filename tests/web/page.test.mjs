@@ -59,6 +59,19 @@ describe("on a phone", () => {
     }
   });
 
+  it("number keyboards for the numbers, and no field's text below 16 px", async () => {
+    const page = await open(browser, server.url, phone);
+    const seen = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll("input")]
+      .map((e) => [e.closest(".vd-control").id,
+        [e.getAttribute("inputmode"), parseFloat(getComputedStyle(e).fontSize)]])));
+    const keyboards = { Edit1: "decimal", Edit2: "decimal", Edit3: "decimal", Edit4: "decimal",
+      Edit5: "decimal", Edit8: "decimal", Edit6: "numeric", Edit7: "numeric", ComboBox1: null,
+      ComboBox2: null };
+    assert.deepEqual(Object.fromEntries(Object.entries(seen).map(([id, [mode]]) => [id, mode])),
+      keyboards);
+    for (const [id, [, size]] of Object.entries(seen)) assert.ok(size >= 16, `${id}: ${size} px`);
+  });
+
   it("a worked example by touch", async () => {
     const page = await open(browser, server.url, phone);
     for (const [combo, row] of [["ComboBox1", example.luminaire], ["ComboBox2", example.conductor]]) {
