@@ -72,6 +72,23 @@ describe("on a phone", () => {
     for (const [id, [, size]] of Object.entries(seen)) assert.ok(size >= 16, `${id}: ${size} px`);
   });
 
+  it("a touch screen lower than the window gets the column too, a mouse the window", async () => {
+    const low = { width: 844, height: 390 };
+    for (const [name, options, column] of [
+      ["a phone held sideways", { viewport: low, hasTouch: true, isMobile: true }, true],
+      ["a low window with a mouse", { viewport: low }, false],
+    ]) {
+      const page = await open(browser, server.url, options);
+      const seen = await page.evaluate(() => ({
+        position: getComputedStyle(document.getElementById("Button1")).position,
+        height: document.getElementById("Button1").getBoundingClientRect().height,
+      }));
+      assert.equal(seen.position, column ? "relative" : "absolute", name);
+      if (column) assert.ok(seen.height >= 44, `${name}: the button is ${seen.height} px high`);
+      await page.context().close();
+    }
+  });
+
   it("a worked example by touch", async () => {
     const page = await open(browser, server.url, phone);
     for (const [combo, row] of [["ComboBox1", example.luminaire], ["ComboBox2", example.conductor]]) {
