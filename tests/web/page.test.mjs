@@ -107,6 +107,18 @@ describe("on a phone", () => {
   });
 });
 
+describe("in a forced-colours scheme", () => {
+  it("the results keep their colours, which are their verdicts", async () => {
+    const page = await open(browser, server.url, { ...desktop, forcedColors: "active" });
+    assert.equal(await page.evaluate(() => matchMedia("(forced-colors: active)").matches), true);
+    await enterExample(page, example);
+    await page.click("#Button1");
+    const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(", ")})`;
+    assert.deepEqual((await state(page)).colours, example.colours.map(rgb));
+    await page.context().close();
+  });
+});
+
 describe("offline", () => {
   it("the cache is named by the version and the files, so that a new build replaces it", () => {
     const version = /^version=(.*)$/m.exec(readFileSync(join(siteDir, "../web-package.env"), "utf8"))[1];
