@@ -107,6 +107,22 @@ describe("on a phone", () => {
   });
 });
 
+describe("the link to the schedule page", () => {
+  it("stands under the window at desktop width and at the end of the column on a phone", async () => {
+    for (const [name, options] of [["desktop", desktop], ["phone", phone]]) {
+      const page = await open(browser, server.url, options);
+      const link = page.getByRole("link", { name: "批量计算 (CSV / Excel)", exact: true });
+      assert.equal(await link.getAttribute("href"), "schedule.html", name);
+      const box = await link.boundingBox();
+      const below = await page.evaluate(() => Math.max(...[...document.querySelectorAll(
+        ".vd-window, .vd-control")].map((e) => e.getBoundingClientRect().bottom)));
+      assert.ok(box.y >= below, `${name}: the link at ${box.y}, the window down to ${below}`);
+      assert.ok(box.x >= 0 && box.x + box.width <= options.viewport.width, `${name}: on the screen`);
+      await page.context().close();
+    }
+  });
+});
+
 describe("in a forced-colours scheme", () => {
   it("the results keep their colours, which are their verdicts", async () => {
     const page = await open(browser, server.url, { ...desktop, forcedColors: "active" });
