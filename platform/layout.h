@@ -35,6 +35,10 @@ struct TFormProps {
   TColor colour = clBtnFace;
 };
 
+// What an edit takes, for a screen keyboard to offer: a decimal number in the decimal symbol of
+// the day ("0.44"), or a whole number ("100").
+enum class TFieldText { Any, Decimal, WholeNumber };
+
 struct TControlProps {
   std::string_view name = {};
   TBounds bounds = {};
@@ -45,6 +49,7 @@ struct TControlProps {
   bool readOnly = false;
   bool centred = false;
   int tabOrder = -1;  // -1: not a tab stop
+  TFieldText accepts = TFieldText::Any;
 };
 
 }  // namespace vd::platform

@@ -182,8 +182,9 @@ TEST(WrapLines, EachCharacterIsMeasuredOnce) {
 }
 
 // A caption and its field, a unit with a raised exponent, a button with results beside it on two
-// lines, a second field after the button in tab order, and a note below everything.
-TEST(OneColumn, StopsInTabOrderEachWithItsLabels) {
+// lines, a field after the button in tab order, a read-only field under the first one but last in
+// tab order, and a note below everything.
+TEST(OneColumn, StopsInOrderOfUseEachWithItsLabels) {
   const struct {
     const char* name;
     TColumnItem item;
@@ -197,8 +198,10 @@ TEST(OneColumn, StopsInTabOrderEachWithItsLabels) {
       {"field", {{432, 48, 58, 22}, 0, -1}},
       {"length caption", {{80, 264, 64, 16}, -1, 10}},
       {"note", {{520, 392, 97, 13}, -1, -1}},
-      {"button", {{520, 336, 100, 41}, 1, -1}},
+      {"button", {{520, 336, 100, 41}, 1, -1, TStopKind::Action}},
       {"length", {{152, 264, 58, 24}, 2, -1}},
+      {"resistance caption", {{360, 120, 64, 16}, -1, 12}},
+      {"resistance", {{432, 120, 58, 24}, 3, -1, TStopKind::ReadOnlyField}},
   };
   std::vector<TColumnItem> input;
   for (const auto& entry : items) input.push_back(entry.item);
@@ -209,8 +212,9 @@ TEST(OneColumn, StopsInTabOrderEachWithItsLabels) {
     column[places[i].sequence] = (places[i].startsRow ? "| " : "") + std::string(items[i].name);
   }
   const std::vector<std::string> expected{
-      "| caption", "field", "unit", "exponent", "| button", "| result caption", "result",
-      "| second result", "| length caption", "length", "| note"};
+      "| caption", "field", "unit", "exponent", "| resistance caption", "resistance",
+      "| length caption", "length", "| button", "| result caption", "result", "| second result",
+      "| note"};
   EXPECT_EQ(column, expected);
 
   EXPECT_TRUE(places[4].overlay);

@@ -32,17 +32,59 @@ struct TKey {
   auto Tie() const { return std::tie(stopRank, line, within, left, index); }
 };
 
+bool Overlap(const TBounds& a, const TBounds& b) {
+  return a.left < Right(b) && b.left < Right(a);
+}
+
+std::vector<std::size_t> StopsInOrderOfUse(std::span<const TColumnItem> items) {
+  std::vector<std::size_t> byTab;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].tabOrder >= 0) byTab.push_back(i);
+  }
+  std::stable_sort(byTab.begin(), byTab.end(), [&](std::size_t a, std::size_t b) {
+    return items[a].tabOrder < items[b].tabOrder;
+  });
+
+  // A read-only field's stop above it; those under one stop follow it from the top down.
+  std::vector<std::vector<std::size_t>> under(items.size());
+  std::vector<bool> follows(items.size(), false);
+  for (std::size_t s : byTab) {
+    const TBounds& b = items[s].bounds;
+    if (items[s].kind != TStopKind::ReadOnlyField) continue;
+    int above = -1;
+    for (std::size_t t : byTab) {
+      const TBounds& a = items[t].bounds;
+      if (t == s || !Overlap(a, b) || a.top + a.height > b.top) continue;
+      if (above < 0 || a.top > items[above].bounds.top) above = static_cast<int>(t);
+    }
+    if (above < 0) continue;
+    under[above].push_back(s);
+    follows[s] = true;
+  }
+  for (auto& list : under) {
+    std::stable_sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
+      return items[a].bounds.top < items[b].bounds.top;
+    });
+  }
+
+  std::vector<std::size_t> order;
+  const auto take = [&](std::size_t s, const auto& self) -> void {
+    order.push_back(s);
+    for (std::size_t t : under[s]) self(t, self);
+  };
+  for (const bool actions : {false, true}) {
+    for (std::size_t s : byTab) {
+      if (!follows[s] && (items[s].kind == TStopKind::Action) == actions) take(s, take);
+    }
+  }
+  return order;
+}
+
 }  // namespace
 
 std::vector<TColumnPlace> OneColumn(std::span<const TColumnItem> items) {
   const std::size_t count = items.size();
-  std::vector<std::size_t> stops;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (items[i].tabOrder >= 0) stops.push_back(i);
-  }
-  std::stable_sort(stops.begin(), stops.end(), [&](std::size_t a, std::size_t b) {
-    return items[a].tabOrder < items[b].tabOrder;
-  });
+  const std::vector<std::size_t> stops = StopsInOrderOfUse(items);
   std::vector<int> rank(count, -1);
   for (std::size_t r = 0; r < stops.size(); ++r) rank[stops[r]] = static_cast<int>(r);
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The layout in one column, for a screen narrower than the form: the tab stops in their tab
-// order, each with the labels that belong to it, in rows.
+// The layout in one column, for a screen narrower than the form: the tab stops in the order of
+// use, each with the labels that belong to it, in rows.
+//   - the stops in tab order, except that a read-only field follows the stop it stands under in
+//     its column (the nearest above whose span overlaps its own): it shows what that stop chose;
+//   - an action (a button) goes after every other stop, so that it is pressed once the fields
+//     above it are filled in, and what it shows stands under it;
 //   - a caption stands before the control it names (its focus control), in the same row;
 //   - a label inside another label's box (a raised exponent) follows that label, offset by
 //     where it stands against the other's right edge and top;
@@ -11,7 +15,8 @@
 // "On its line" means the vertical spans overlap.
 //
 //   Label1 "灯具类型" captions ComboBox1: rows {Label1, ComboBox1}, ...
-//   Button1 at 520,336 with Label7, Label10 at 336: rows {Button1}, {Label7, Label10}, ...
+//   Edit5, read-only under Edit4 but late in tab order: rows ..., {Edit4}, {Label19, Edit5}, ...
+//   Button1 at 520,336 with Label7, Label10 at 336: rows ..., {Button1}, {Label7, Label10}, ...
 #pragma once
 
 #include <span>
@@ -21,10 +26,13 @@
 
 namespace vd::platform {
 
+enum class TStopKind { Field, ReadOnlyField, Action };
+
 struct TColumnItem {
   TBounds bounds;
-  int tabOrder = -1;     // -1: not a tab stop
+  int tabOrder = -1;      // -1: not a tab stop
   int focusControl = -1;  // a caption: the index of the control it names
+  TStopKind kind = TStopKind::Field;  // a tab stop's
 };
 
 struct TColumnPlace {

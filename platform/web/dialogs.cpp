@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of platform/dialogs.h in the page: a modal box over the whole page, the windows
-// under it inert, its one "OK" focused. Enter, Space, Esc or a click end it, and the focus goes
-// back where it was. The text wraps at half the page's width, inside a word where it must, and
+// under it inert, its one "OK" focused, its caption bar with a close box. Enter, Space, Esc, a
+// click on OK or on the close box end it, and the focus goes back where it was. The text wraps at half the page's width, inside a word where it must, and
 // scrolls when taller than two thirds of the page.
 #include <memory>
 #include <string>
@@ -30,10 +30,18 @@ class TWebDialogs : public IDialogs {
     box.call<void>("setAttribute", std::string("role"),
                    std::string(kind == TDialogKind::Error ? "alertdialog" : "dialog"));
     box.call<void>("setAttribute", std::string("aria-modal"), std::string("true"));
-    val title = CreateElement("div", "vd-titlebar vd-dialog-caption");
+    val title = CreateElement("span", "vd-dialog-caption");
     title.set("textContent", std::string(caption));
     title.set("id", "vd-dialog-caption-" + std::to_string(++shown_));
     box.call<void>("setAttribute", std::string("aria-labelledby"), title["id"]);
+    // As on the desktop the close box is no tab stop: Tab stays on OK.
+    val closeBox = CreateElement("button", "vd-dialog-close");
+    closeBox.set("type", std::string("button"));
+    closeBox.set("tabIndex", -1);
+    closeBox.set("textContent", std::string("×"));
+    closeBox.call<void>("setAttribute", std::string("aria-label"), std::string("关闭"));
+    val titleBar = CreateElement("div", "vd-titlebar");
+    titleBar.call<void>("append", title, closeBox);
     val body = CreateElement("div", "vd-dialog-body");
     if (kind != TDialogKind::Plain) {
       val icon = CreateElement(
@@ -51,12 +59,12 @@ class TWebDialogs : public IDialogs {
     ok.set("textContent", std::string("OK"));
     val buttons = CreateElement("div", "vd-dialog-buttons");
     buttons.call<void>("append", ok);
-    box.call<void>("append", title, body, buttons);
+    box.call<void>("append", titleBar, body, buttons);
     overlay.call<void>("append", box);
     Document()["body"].call<void>("append", overlay);
     SetWindowsInert(true);
 
-    // The box's two listeners, let go when it closes.
+    // The box's listeners, let go when it closes.
     auto listeners = std::make_shared<std::vector<int>>();
     const auto close = [overlay, returnFocus, listeners] {
       if (listeners->empty()) return;
@@ -69,6 +77,7 @@ class TWebDialogs : public IDialogs {
       if (!returnFocus.isNull() && !returnFocus.isUndefined()) returnFocus.call<void>("focus");
     };
     listeners->push_back(Listen(ok, "click", [close](val) { close(); }));
+    listeners->push_back(Listen(closeBox, "click", [close](val) { close(); }));
     listeners->push_back(Listen(overlay, "keydown", [close, ok](val event) {
       const std::string key = StringOf(event["key"]);
       if (key == "Escape" || key == "Enter") {

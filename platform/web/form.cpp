@@ -35,6 +35,13 @@ TWebForm::TWebForm(const TFormProps& props)
   SetStyle(client_, "background-color", CssColour(props.colour));
   SetStyle(client_, "--vd-rows", std::to_string(DroppedRows));
   Listen(window_, "keydown", [this](val event) { KeyDown(event); });
+  // As on the desktop, a press on the caption, the background or a label leaves the focus
+  // where it was; a caption's click still reaches its control.
+  Listen(window_, "mousedown", [](val event) {
+    if (event["target"].call<val>("closest", std::string("input, button")).isNull()) {
+      event.call<void>("preventDefault");
+    }
+  });
   PageRoot().call<void>("append", window_);
   // CSS pixels are 96 to the inch whatever the screen: the layout stands as it was made.
   ScaleFor(DesignDpi, props.font);
@@ -51,6 +58,11 @@ void TWebForm::Place(TWebControl& control, const TControlProps& props,
   SetStyle(element, "--vd-height", Px(b.height));
   SetStyle(element, "font-family", CssFontFamily(props.font.name));
   SetStyle(element, "--vd-font-size", Px(std::abs(placement.fontHeight)));
+  // The number keyboard; "decimal" has the locale's decimal symbol on it.
+  if (props.accepts != TFieldText::Any) {
+    element.call<void>("setAttribute", std::string("inputmode"),
+                       std::string(props.accepts == TFieldText::Decimal ? "decimal" : "numeric"));
+  }
   placed_.push_back({&control, b, props.tabOrder});
 }
 
@@ -85,7 +97,14 @@ void TWebForm::ArrangeInOneColumn() {
       }
       if (named >= 0) placed.control->Element()["classList"].call<void>("add", std::string("vd-caption"));
     }
-    items.push_back({placed.bounds, placed.tabOrder, named});
+    TStopKind kind = TStopKind::Field;
+    if (dynamic_cast<const TWebButton*>(placed.control) != nullptr) {
+      kind = TStopKind::Action;
+    } else if (dynamic_cast<const TWebEdit*>(placed.control) != nullptr &&
+               placed.control->Element()["readOnly"].as<bool>()) {
+      kind = TStopKind::ReadOnlyField;
+    }
+    items.push_back({placed.bounds, placed.tabOrder, named, kind});
   }
   const std::vector<TColumnPlace> places = OneColumn(items);
   for (std::size_t i = 0; i < places.size(); ++i) {

@@ -28,7 +28,7 @@ async function boxes(page) {
 }
 
 describe("on a phone", () => {
-  it("one column in tab order, each caption with its field, the results under the button", async () => {
+  it("one column in the order of use, each caption with its field, the results under the button", async () => {
     const page = await open(browser, server.url, phone);
     const box = await boxes(page);
     const width = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
@@ -36,8 +36,12 @@ describe("on a phone", () => {
     for (const [id, b] of Object.entries(box)) {
       assert.ok(b.left >= 0 && b.right <= phone.viewport.width, `${id} within the screen`);
     }
+    // Both lists with the fields they fill, the length and the load, then the button.
+    const column = ["ComboBox1", "Edit1", "Edit2", "ComboBox2", "Edit3", "Edit4", "Edit5", "Edit8",
+      "Edit6", "Edit7", "Button1"];
+    assert.deepEqual(column.slice().sort(), cases.tabOrder.slice().sort());
     let previous = null;
-    for (const id of cases.tabOrder) {
+    for (const id of column) {
       assert.ok(box[id].height >= 44, `${id} is ${box[id].height} px high`);
       if (previous) assert.ok(box[id].top >= box[previous].bottom, `${id} below ${previous}`);
       previous = id;
@@ -51,7 +55,37 @@ describe("on a phone", () => {
     }
     for (const id of ["Label10", "Label25", "Label18", "Label26"]) {
       assert.ok(box[id].top >= box.Button1.bottom, `${id} under the button`);
-      assert.ok(box[id].bottom <= box.Edit6.top, `${id} above the next field`);
+      assert.ok(box[id].bottom <= box.Label27.top, `${id} above the credit line`);
+    }
+  });
+
+  it("number keyboards for the numbers, and no field's text below 16 px", async () => {
+    const page = await open(browser, server.url, phone);
+    const seen = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll("input")]
+      .map((e) => [e.closest(".vd-control").id,
+        [e.getAttribute("inputmode"), parseFloat(getComputedStyle(e).fontSize)]])));
+    const keyboards = { Edit1: "decimal", Edit2: "decimal", Edit3: "decimal", Edit4: "decimal",
+      Edit5: "decimal", Edit8: "decimal", Edit6: "numeric", Edit7: "numeric", ComboBox1: null,
+      ComboBox2: null };
+    assert.deepEqual(Object.fromEntries(Object.entries(seen).map(([id, [mode]]) => [id, mode])),
+      keyboards);
+    for (const [id, [, size]] of Object.entries(seen)) assert.ok(size >= 16, `${id}: ${size} px`);
+  });
+
+  it("a touch screen lower than the window gets the column too, a mouse the window", async () => {
+    const low = { width: 844, height: 390 };
+    for (const [name, options, column] of [
+      ["a phone held sideways", { viewport: low, hasTouch: true, isMobile: true }, true],
+      ["a low window with a mouse", { viewport: low }, false],
+    ]) {
+      const page = await open(browser, server.url, options);
+      const seen = await page.evaluate(() => ({
+        position: getComputedStyle(document.getElementById("Button1")).position,
+        height: document.getElementById("Button1").getBoundingClientRect().height,
+      }));
+      assert.equal(seen.position, column ? "relative" : "absolute", name);
+      if (column) assert.ok(seen.height >= 44, `${name}: the button is ${seen.height} px high`);
+      await page.context().close();
     }
   });
 
@@ -70,6 +104,34 @@ describe("on a phone", () => {
     assert.deepEqual(shown.results, example.results);
     assert.deepEqual(shown.colours, await Promise.all(example.colours.map((c) => cssColour(page, c))));
     assert.deepEqual(page.errors, []);
+  });
+});
+
+describe("the link to the schedule page", () => {
+  it("stands under the window at desktop width and at the end of the column on a phone", async () => {
+    for (const [name, options] of [["desktop", desktop], ["phone", phone]]) {
+      const page = await open(browser, server.url, options);
+      const link = page.getByRole("link", { name: "批量计算 (CSV / Excel)", exact: true });
+      assert.equal(await link.getAttribute("href"), "schedule.html", name);
+      const box = await link.boundingBox();
+      const below = await page.evaluate(() => Math.max(...[...document.querySelectorAll(
+        ".vd-window, .vd-control")].map((e) => e.getBoundingClientRect().bottom)));
+      assert.ok(box.y >= below, `${name}: the link at ${box.y}, the window down to ${below}`);
+      assert.ok(box.x >= 0 && box.x + box.width <= options.viewport.width, `${name}: on the screen`);
+      await page.context().close();
+    }
+  });
+});
+
+describe("in a forced-colours scheme", () => {
+  it("the results keep their colours, which are their verdicts", async () => {
+    const page = await open(browser, server.url, { ...desktop, forcedColors: "active" });
+    assert.equal(await page.evaluate(() => matchMedia("(forced-colors: active)").matches), true);
+    await enterExample(page, example);
+    await page.click("#Button1");
+    const rgb = (hex) => `rgb(${[1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(", ")})`;
+    assert.deepEqual((await state(page)).colours, example.colours.map(rgb));
+    await page.context().close();
   });
 });
 

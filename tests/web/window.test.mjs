@@ -166,18 +166,23 @@ describe("the calculate command's stops, each followed by a clean calculation", 
     assert.deepEqual(page.errors, []);
   });
 
-  it("Esc, a click and Space end a dialog too", async () => {
+  it("Esc, a click on OK or on the close box, and Space end a dialog too", async () => {
     const page = await fresh();
-    for (const end of ["Escape", "click", "Space"]) {
+    for (const end of ["Escape", ".vd-dialog-ok", ".vd-dialog-close", "Space"]) {
       await page.click("#Button1");
       assert.equal((await dialog(page)).caption, "Information");
-      if (end === "click") {
-        await page.click(".vd-dialog-ok");
+      if (end.startsWith(".")) {
+        await page.click(end);
         await page.waitForSelector(".vd-modal", { state: "detached" });
       } else {
         await closeDialog(page, end);
       }
+      assert.equal(await focused(page), "Button1", `${end}: focus back`);
+      assert.equal(await page.$eval(".vd-window", (w) => w.inert), false, `${end}: window usable`);
     }
+    await page.click("#Button1");
+    await page.keyboard.press("Tab");
+    assert.equal((await dialog(page)).focusedOk, true, "the close box is no tab stop");
   });
 });
 
@@ -227,6 +232,21 @@ describe("keyboard", () => {
       await page.keyboard.press(`Arrow${arrow}`);
       assert.equal(await focused(page), focus, arrow);
     }
+  });
+
+  it("a click on the caption, the background or a unit keeps the focus where it was", async () => {
+    const page = await fresh();
+    await page.focus(field("Edit6"));
+    const places = [[".vd-titlebar", { x: 300, y: 10 }], [".vd-client", { x: 10, y: 10 }],
+      ["#Label11", undefined]];
+    for (const [selector, position] of places) {
+      await page.click(selector, { position });
+      assert.equal(await focused(page), "Edit6", selector);
+    }
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await focused(page), "Button1");
+    await page.click("#Label9");
+    assert.equal(await focused(page), "Edit7", "a caption still focuses its field");
   });
 
   it("Space clicks the button; Enter in a field does nothing", async () => {
