@@ -129,7 +129,8 @@ class TSheet {
   }
 
   std::string Html() {
-    const std::string_view name = TrimBlanks(Cell(columns_.position[static_cast<std::size_t>(TColumn::Circuit)]));
+    const std::string_view name =
+        TrimBlanks(Cell(columns_.position[static_cast<std::size_t>(TColumn::Circuit)]));
     out_ += "<section class=\"vd-sheet\">\n<h2 class=\"vd-title\">电压降计算书 · ";
     out_ += name.empty() ? Where() : EscapedHtml(name);
     out_ += "</h2>\n<p class=\"vd-where\">回路表中的位置：" + Where() + "</p>\n";
@@ -279,8 +280,8 @@ class TSheet {
       out_ += "：</span>";
       if (terms.HasData()) {
         const std::string c = Term(in.c);
-        out_ += "ΔU% = (√(1 − " + c + "²) · " + Term(terms.X) + " + " + Term(terms.R) + " · " +
-                c + ") · " + Term(terms.F) + " · " + Term(in.P) + " · " + Term(in.K) + " · " +
+        out_ += "ΔU% = (√(1 − " + c + "²) · " + Term(terms.X) + " + " + Term(terms.R) + " · " + c +
+                ") · " + Term(terms.F) + " · " + Term(in.P) + " · " + Term(in.K) + " · " +
                 Term(in.L) + " ÷ (" + Term(terms.D) + " · " + c + ") = <strong>" +
                 EscapedHtml(result_.shown[i]) + "</strong>";
       } else {
@@ -373,9 +374,9 @@ void TSheet::Chart(const TDropInput& in) {
   const TAxis lengths = in.L >= 0 ? TAxis(0, reach, 5) : TAxis(-reach, 0, 5);
   const auto lengthAt = [&](int k) {
     const double L = lengths.low + (lengths.high - lengths.low) * k / ChartPoints;
-    return static_cast<std::int32_t>(
-        std::clamp<double>(std::round(L), std::numeric_limits<std::int32_t>::min(),
-                           std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<double>(std::round(L),
+                                                        std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
   };
 
   std::array<std::vector<std::optional<float>>, 4> drops;
@@ -389,8 +390,7 @@ void TSheet::Chart(const TDropInput& in) {
       for (int k = 0; k <= ChartPoints; ++k) {
         std::optional<float> drop;
         try {
-          drop = calculator.Drop(in.c, terms.R, terms.X, terms.F, in.P, in.K, lengthAt(k),
-                                 terms.D);
+          drop = calculator.Drop(in.c, terms.R, terms.X, terms.F, in.P, in.K, lengthAt(k), terms.D);
           lowest = std::min(lowest, static_cast<double>(*drop));
           highest = std::max(highest, static_cast<double>(*drop));
         } catch (const Exception&) {
@@ -407,9 +407,8 @@ void TSheet::Chart(const TDropInput& in) {
     return Coordinate(PlotBottom - percents.Fraction(percent) * (PlotBottom - PlotTop));
   };
   const auto label = [&](double value) {
-    return std::abs(value) <= std::numeric_limits<float>::max()
-               ? Number(static_cast<float>(value))
-               : std::string();
+    return std::abs(value) <= std::numeric_limits<float>::max() ? Number(static_cast<float>(value))
+                                                                : std::string();
   };
 
   out_ += "<svg class=\"vd-plot\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
@@ -433,9 +432,9 @@ void TSheet::Chart(const TDropInput& in) {
     out_ += "<text x=\"" + x(value) + "\" y=\"" + Coordinate(PlotBottom + 15) +
             "\" text-anchor=\"middle\">" + label(value) + "</text>\n";
   }
-  out_ += "<rect class=\"vd-frame\" x=\"" + Coordinate(PlotLeft) + "\" y=\"" +
-          Coordinate(PlotTop) + "\" width=\"" + Coordinate(PlotRight - PlotLeft) +
-          "\" height=\"" + Coordinate(PlotBottom - PlotTop) + "\" fill=\"none\" stroke=\"#000\"/>\n";
+  out_ += "<rect class=\"vd-frame\" x=\"" + Coordinate(PlotLeft) + "\" y=\"" + Coordinate(PlotTop) +
+          "\" width=\"" + Coordinate(PlotRight - PlotLeft) + "\" height=\"" +
+          Coordinate(PlotBottom - PlotTop) + "\" fill=\"none\" stroke=\"#000\"/>\n";
   out_ += "<text x=\"" + Coordinate((PlotLeft + PlotRight) / 2) + "\" y=\"" +
           Coordinate(ChartHeight - 4) + "\" text-anchor=\"middle\">线路长度 L (m)</text>\n";
   out_ += "<text x=\"4\" y=\"12\">ΔU (%)</text>\n";
@@ -462,8 +461,12 @@ void TSheet::Chart(const TDropInput& in) {
         drawing = false;
         continue;
       }
-      path += (path.empty() ? "" : " ") + std::string(drawing ? "L" : "M") +
-              x(lengthAt(static_cast<int>(k))) + " " + y(*drops[i][k]);
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "" + std::string.
+      if (!path.empty()) path += ' ';
+      path += drawing ? 'L' : 'M';
+      path += x(lengthAt(static_cast<int>(k)));
+      path += ' ';
+      path += y(*drops[i][k]);
       drawing = true;
     }
     if (path.empty()) continue;
@@ -508,7 +511,8 @@ std::string ShortestSingle(float value, std::string_view decimalSymbol) {
 }
 
 std::string EscapedHtml(std::string_view text) {
-  const std::string repaired = text::IsValidUtf8(text) ? std::string(text) : text::RepairedUtf8(text);
+  const std::string repaired =
+      text::IsValidUtf8(text) ? std::string(text) : text::RepairedUtf8(text);
   std::string out;
   out.reserve(repaired.size());
   for (const char ch : repaired) {

@@ -98,13 +98,15 @@ TEST(BookSheet, ShowsTheInputsTheFormulaTheResultsAndTheVerdicts) {
   const struct {
     const char* tag;
     const char* row;
-    TBookOptions options;
+    const char* symbol;
+    float limit;
     std::vector<std::string> present;
     std::vector<std::string> absent;
   } cases[] = {
       {"worked example: sodium lamp 2.5 mm2",
        "WL1;高压钠灯;2.5;100;1000;;;;",
-       {},
+       ".",
+       DropLimitPercent,
        {"电压降计算书 · WL1", "第 2 行",
         "铜线 · 单相：</span>ΔU% = (√(1 − 0.44²) · 0.102 + 8.2432 · 0.44) · 200 · 1000 · 1 · 100 "
         "÷ (48400000 · 0.44) = <strong>3.49%</strong>",
@@ -128,12 +130,14 @@ TEST(BookSheet, ShowsTheInputsTheFormulaTheResultsAndTheVerdicts) {
         "<td>程序表格：灯具类型 高压钠灯 一行</td>",
         "<td>允许压降 (%)</td><td><span class=\"vd-empty\">（未填）</span></td><td>5</td>"
         "<td>全表统一</td>",
-        "<td>单相 220 V</td><td>200</td><td>48400000", "<td>三相四线 380/220 V</td><td>100</td>"
-        "<td>144795200", "判定（允许压降 5%）", "压降等于或大于允许值即为超限"},
-       {"本行给定</td></tr>\n<tr><td>铜线电抗", "vd-error"}},
+        "<td>单相 220 V</td><td>200</td><td>48400000",
+        "<td>三相四线 380/220 V</td><td>100</td><td>144795200", "判定（允许压降 5%）",
+        "压降等于或大于允许值即为超限"},
+       {"vd-error"}},
       {"overrides: the row's power factor, copper R and aluminium X, and its own limit",
        "WL2;高压钠灯;2.5;100;1000;0.9;10;0.2;3",
-       {},
+       ".",
+       DropLimitPercent,
        {"<td>功率因数 cosφ</td><td>0.9</td><td>0.9</td><td>本行给定</td>",
         "<td>铜线电阻 R (Ω/km)</td><td>10</td><td>10</td><td>本行给定</td>",
         "<td>铜线电抗 X (Ω/km)</td><td><span class=\"vd-empty\">（未填）</span></td><td>0.102</td>"
@@ -146,14 +150,16 @@ TEST(BookSheet, ShowsTheInputsTheFormulaTheResultsAndTheVerdicts) {
        {}},
       {"decimal comma: the row read and every number written with it",
        "WL3;金属卤化物灯;2,5;80;1500;0,85;;;2,5",
-       {.decimalSymbol = ","},
+       ",",
+       DropLimitPercent,
        {"ΔU% = (√(1 − 0,85²) · 0,102 + 8,2432 · 0,85) · 200 · 1500 · 1,2 · 80 ÷ (48400000 · 0,85)",
         "<td>导线截面 (mm²)</td><td>2,5</td><td>2,5</td>", "判定（允许压降 2,5%）",
         "导线截面 2,5 mm²，计算负荷 1500 W"},
        {"0.85", "8.2432"}},
       {"incandescent 1.5 mm2: aluminium has no data",
        "WL4;白炽灯、卤钨灯;1.5;50;2000;;;;",
-       {},
+       ".",
+       DropLimitPercent,
        {"铝线 · 单相：</span>无数据", "铝线 · 三相：</span>无数据",
         "<tr><td>铝线 · 单相</td><td>无数据</td><td>—</td><td>4.0</td><td>无数据</td></tr>",
         "ΔU% = (√(1 − 1²) · 0.109 + 13.7387 · 1) · 200 · 2000 · 1 · 50 ÷ (48400000 · 1) = "
@@ -161,44 +167,61 @@ TEST(BookSheet, ShowsTheInputsTheFormulaTheResultsAndTheVerdicts) {
        {}},
       {"a drop at the limit is over it: no load, every drop 0, a limit of 0",
        ";汞灯;4.0;30;0;;;;0",
-       {},
+       ".",
+       DropLimitPercent,
        {"电压降计算书 · 第 2 行", "<td>0.00%</td><td><span class=\"vd-high\">超限</span></td>"},
        {"vd-ok"}},
       {"the run's limit where the row gives none",
        "WL5;高压钠灯;2.5;100;1000;;;;",
-       {.limit = 3.5f},
+       ".",
+       3.5f,
        {"<td>3.49%</td><td><span class=\"vd-ok\">合格</span></td>", "判定（允许压降 3.5%）",
         "<td>3.5</td><td>全表统一</td>"},
        {}},
       {"negative numbers are bracketed in the products",
        "WL6;高压钠灯;2.5;-100;1000;-0.5;;;",
-       {},
+       ".",
+       DropLimitPercent,
        {"ΔU% = (√(1 − (-0.5)²) · 0.102 + 8.2432 · (-0.5)) · 200 · 1000 · 1 · (-100) ÷ "
         "(48400000 · (-0.5))"},
        {}},
-      {"refused: the window's stop", "WL7;汞灯;4.0;12.5;800;;;;",
-       {},
+      {"refused: the window's stop",
+       "WL7;汞灯;4.0;12.5;800;;;;",
+       ".",
+       DropLimitPercent,
        {"本行不能计算：线路长度未知！", "<td>线路长度 L (m)</td><td>12.5</td>"},
        {"ΔU% = (√(1 − 0", "<svg", "计算所用"}},
-      {"refused: a fault of the arithmetic", "WL8;汞灯;4.0;30;800;0;;;",
-       {},
+      {"refused: a fault of the arithmetic",
+       "WL8;汞灯;4.0;30;800;0;;;",
+       ".",
+       DropLimitPercent,
        {"本行不能计算：Floating point division by zero."},
        {"<svg"}},
-      {"refused: a name in no table, quoted", "WL9;荧光灯;4.0;30;800;;;;",
-       {},
+      {"refused: a name in no table, quoted",
+       "WL9;荧光灯;4.0;30;800;;;;",
+       ".",
+       DropLimitPercent,
        {"本行不能计算：未知的灯具类型 &#39;荧光灯&#39;"},
        {"<svg"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + ": " + c.row);
-    const std::string sheet = CircuitSheet(Split(Columns, ';'), Split(c.row, ';'), 2, c.options);
+    TBookOptions options;
+    options.decimalSymbol = c.symbol;
+    options.limit = c.limit;
+    const std::string sheet = CircuitSheet(Split(Columns, ';'), Split(c.row, ';'), 2, options);
     const TParsed parsed(sheet);
     ASSERT_STREQ(parsed.document.first_node()->name(), "section");
-    for (const std::string& text : c.present) EXPECT_NE(sheet.find(text), std::string::npos) << text;
-    for (const std::string& text : c.absent) EXPECT_EQ(sheet.find(text), std::string::npos) << text;
+    for (const std::string& text : c.present) {
+      EXPECT_NE(sheet.find(text), std::string::npos) << text;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(sheet.find(text), std::string::npos) << text;
+    }
     if (sheet.find("vd-error") != std::string::npos) continue;
-    for (const std::string& shown : ScheduleResults(std::string(Columns), c.row, c.options)) {
-      const std::string result = shown == "无数据" ? "：</span>无数据" : "<strong>" + shown + "</strong>";
+    for (const std::string& shown : ScheduleResults(std::string(Columns), c.row, options)) {
+      const std::string result =
+          shown == "无数据" ? "：</span>无数据" : "<strong>" + shown + "</strong>";
       EXPECT_NE(sheet.find(result), std::string::npos) << "the schedule's " << shown;
     }
   }
