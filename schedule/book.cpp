@@ -498,14 +498,8 @@ std::string ShortestSingle(float value, std::string_view decimalSymbol) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : value < 0 ? "-∞" : "∞";
   // Nine significant digits always read back, the extended type's rounding between included.
   for (int significant = 1; significant < 9; ++significant) {
-    const TDecimal nearest = Rounded(value, significant);
-    for (const int step : {0, -1, 1}) {
-      if (step < 0 && nearest.digits == 0) continue;
-      TDecimal decimal = nearest;
-      decimal.digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(decimal.digits) + step);
-      std::string text = DecimalText(decimal, decimalSymbol);
-      if (ReadsBack(text, value, decimalSymbol)) return text;
-    }
+    std::string text = DecimalText(Rounded(value, significant), decimalSymbol);
+    if (ReadsBack(text, value, decimalSymbol)) return text;
   }
   return DecimalText(Rounded(value, 9), decimalSymbol);
 }

@@ -41,9 +41,9 @@ std::string CircuitSheet(const std::vector<std::string>& header,
                          const std::vector<std::string>& fields, long long line,
                          const TBookOptions& options);
 
-// The shortest decimal text, fewest significant digits, that ReadSingle turns back into exactly
-// `value`; plain digits from 10^-7 to 10^21, else with an exponent. Among texts of that length,
-// the one nearest to `value`.
+// `value` rounded to the fewest significant digits whose text ReadSingle turns back into exactly
+// `value` (the shortest text, as the core reads it); plain digits from 10^-7 to 10^21, else with
+// an exponent.
 //   ShortestSingle(0.1f, ".") == "0.1"   ShortestSingle(48400000.0f, ".") == "48400000"
 //   ShortestSingle(8.2432f, ",") == "8,2432"   ShortestSingle(1e-10f, ".") == "1e-10"
 std::string ShortestSingle(float value, std::string_view decimalSymbol);

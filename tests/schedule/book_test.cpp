@@ -326,8 +326,9 @@ TEST(BookNumbers, EveryTableValueReadsBackFromItsShortestText) {
 }
 
 // Singles of every magnitude, denormals and the largest included, each shown in a text that the
-// core reads back to its bits; where the C++ library has the shortest text of its own, that text
-// is no shorter, when the core reads it back too.
+// core reads back to its bits; where the C++ library has a shortest text of its own, the core
+// reads that back too (for every positive single, when this was written), and the sheet's text
+// is no longer.
 TEST(BookNumbers, AnySingleReadsBackAndIsNoLongerThanTheLibrarysShortest) {
   std::mt19937 random(5);
   std::vector<float> values{std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
@@ -339,7 +340,6 @@ TEST(BookNumbers, AnySingleReadsBackAndIsNoLongerThanTheLibrarysShortest) {
     std::memcpy(&value, &bits, sizeof value);
     values.push_back(value);
   }
-  int libraryLonger = 0;
   for (const float value : values) {
     const std::string shortest = ShortestSingle(value, ".");
     SCOPED_TRACE(shortest);
@@ -349,14 +349,10 @@ TEST(BookNumbers, AnySingleReadsBackAndIsNoLongerThanTheLibrarysShortest) {
     char form[64];
     const auto written = std::to_chars(form, form + sizeof form, value);
     const std::string library(form, written.ptr);
-    if (ReadSingle(library, ".") == value) {
-      EXPECT_LE(SignificantDigits(shortest), SignificantDigits(library)) << library;
-    } else {
-      ++libraryLonger;
-    }
+    ASSERT_EQ(ReadSingle(library, "."), value) << library;
+    EXPECT_LE(SignificantDigits(shortest), SignificantDigits(library)) << library;
 #endif
   }
-  RecordProperty("library_texts_the_core_reads_otherwise", libraryLonger);
 }
 
 std::vector<std::pair<double, double>> PathPoints(const std::string& d) {
