@@ -65,6 +65,8 @@ void TCircuitResult::Clear() {
   }
   errorKind = TCircuitError::None;
   error.clear();
+  input.reset();
+  limit = DropLimitPercent;
 }
 
 TCircuitCalculator::TCircuitCalculator(std::string decimalSymbol, TCircuitOptions options)
@@ -166,6 +168,8 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
     }
   }
 
+  result.limit = limit;
+
   const TLuminaire& lamp = luminaires_[static_cast<std::size_t>(luminaire)];
   const TSize& conductor = sizes_[static_cast<std::size_t>(size)];
   TDropInput in{};
@@ -183,6 +187,7 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
       return fail(TCircuitError::Window, std::string(text::StopMessage(*stop)));
     }
     in = std::get<TDropInput>(read);
+    result.input = in;
   } catch (const Exception& failure) {
     return fail(TCircuitError::Window, text::ErrorBoxText(failure.Message()));
   }

@@ -62,6 +62,10 @@ struct TCircuitResult {
   std::array<std::string, 4> longestRun;    // metres, "none", "无数据", or empty (not computed)
   TCircuitError errorKind = TCircuitError::None;
   std::string error;
+  // What the calculation read, once it got that far: the values it computed with, and the limit
+  // that the verdicts are against.
+  std::optional<TDropInput> input;
+  float limit = DropLimitPercent;
 
   // Empties every text, keeping the buffers.
   void Clear();

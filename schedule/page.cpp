@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/failures.h"
+#include "schedule/book.h"
 #include "schedule/circuit.h"
 #include "schedule/text.h"
 #include "schedule/workbook.h"
@@ -130,10 +131,27 @@ std::string TSchedulePage::Workbook() const {
   return std::move(out).str();
 }
 
+std::string TSchedulePage::Book(std::size_t row) const {
+  const TRecord& record = records_.at(row + 1);
+  return CircuitSheet(records_.front().fields, record.fields, record.line,
+                      {.decimalSymbol = decimalSymbol_, .limit = limit_});
+}
+
+std::string TSchedulePage::Book() const {
+  std::string book;
+  for (std::size_t r = 0; r < Rows(); ++r) {
+    const std::vector<std::string>& fields = records_[r + 1].fields;
+    if (std::any_of(fields.begin(), fields.end(), [](const std::string& f) { return !f.empty(); })) {
+      book += Book(r);
+    }
+  }
+  return book;
+}
+
 std::string TSchedulePage::TableHtml() const {
   std::string html = "<table class=\"vd-results\"><thead><tr><th>行</th>";
   for (const std::string& name : records_.front().fields) {
-    html.append("<th>").append(HtmlEscaped(name)).append("</th>");
+    html.append("<th>").append(EscapedHtml(name)).append("</th>");
   }
   html += "<th>计算书</th></tr></thead><tbody></tbody></table>";
   return html;
@@ -155,7 +173,7 @@ std::string TSchedulePage::TableRows(std::size_t first, std::size_t count) const
                   : mark == TMark::TooHigh ? "<td class=\"vd-high\">"
                   : reported               ? "<td class=\"vd-error\">"
                                            : "<td>");
-      html.append(HtmlEscaped(reported ? record.message : record.fields[k])).append("</td>");
+      html.append(EscapedHtml(reported ? record.message : record.fields[k])).append("</td>");
     }
     const bool empty = std::all_of(record.fields.begin(), record.fields.end(),
                                    [](const std::string& field) { return field.empty(); });
@@ -169,23 +187,6 @@ std::string TSchedulePage::TableRows(std::size_t first, std::size_t count) const
     html += "</tr>\n";
   }
   return html;
-}
-
-std::string HtmlEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      case '\n': out += "&#10;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
 }
 
 }  // namespace vd::schedule

@@ -51,6 +51,10 @@ class TSchedulePage {
   std::size_t Rows() const { return records_.size() - 1; }
   std::string Csv() const;
   std::string Workbook() const;
+  // The calculation book of one row (0 the first after the header), or of every row but the
+  // empty ones: CircuitSheet's sheets.
+  std::string Book(std::size_t row) const;
+  std::string Book() const;
 
  private:
   struct TRecord {
@@ -70,9 +74,5 @@ class TSchedulePage {
   std::size_t errorColumn_ = 0;
   TPageSummary summary_;
 };
-
-// Text for HTML's text and attribute values: & < > " ' escaped, and line breaks, so that a
-// row's HTML is one line.
-std::string HtmlEscaped(std::string_view text);
 
 }  // namespace vd::schedule

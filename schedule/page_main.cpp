@@ -6,6 +6,7 @@
 //   "rows"     the next rows' <tr>, a few thousand at a time, so that the page shows them as
 //              they come and stays responsive; then "done"
 //   "csv", "xlsx"  a download, made when asked for
+//   "book"     calculation-book sheets, asked for by row
 //   "failure"  the program's message for a file that is no schedule
 //   "progress" the rows done so far, as decimal text
 // The browser deflates and inflates only asynchronously (deflate_browser.h): vd_page_run and
@@ -162,6 +163,16 @@ EMSCRIPTEN_KEEPALIVE int vd_page_download(int workbook, int first) {
     Deliver("failure", failure.what());
   }
   return 0;
+}
+
+// One row's calculation book, or every row's for -1.
+EMSCRIPTEN_KEEPALIVE void vd_page_book(int row) {
+  if (!Current()) return;
+  try {
+    Deliver("book", row < 0 ? Current()->Book() : Current()->Book(static_cast<std::size_t>(row)));
+  } catch (const std::exception& failure) {
+    Deliver("failure", failure.what());
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE void vd_page_kept(int index, int status, const char* data, int size) {

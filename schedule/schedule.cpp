@@ -8,6 +8,7 @@
 #include "schedule/circuit.h"
 #include "schedule/csv_reader.h"
 #include "schedule/csv_writer.h"
+#include "schedule/header.h"
 #include "schedule/text.h"
 #include "text/gb18030.h"
 #include "text/utf.h"
@@ -171,24 +172,7 @@ std::string Described(const TColumnName& column) {
   return std::string(column.english) + "（" + std::string(column.chinese) + "）";
 }
 
-// Where each column of the header goes: an input of the calculation, one of the program's own
-// outputs, or neither (echoed).
-struct THeader {
-  std::vector<std::optional<std::size_t>> output;
-  std::array<std::optional<std::size_t>, InputColumns.size()> position;
-  std::array<bool, OutputColumns.size()> outputPresent{};
-  std::vector<std::string> unused;
-  std::vector<std::string> missing;
-  std::vector<std::string> twice;
-
-  int RequiredFound() const {
-    int found = 0;
-    for (std::size_t c = 0; c < InputColumns.size(); ++c) {
-      found += InputColumns[c].required && position[c] ? 1 : 0;
-    }
-    return found;
-  }
-};
+}  // namespace
 
 THeader ReadHeader(const std::vector<std::string>& names) {
   THeader header;
@@ -215,6 +199,8 @@ THeader ReadHeader(const std::vector<std::string>& names) {
   }
   return header;
 }
+
+namespace {
 
 std::string Listed(const std::vector<std::string>& items) {
   std::string out;
@@ -252,6 +238,8 @@ TMark OutputMark(const TCircuitResult& result, std::size_t j) {
   return result.verdict[j] == "high" ? TMark::TooHigh : TMark::Accepted;
 }
 
+}  // namespace
+
 TCircuit CircuitOf(const THeader& header, const std::vector<std::string>& fields) {
   const auto text = [&](TColumn column) -> std::string_view {
     const auto& at = header.position[static_cast<std::size_t>(column)];
@@ -269,6 +257,8 @@ TCircuit CircuitOf(const THeader& header, const std::vector<std::string>& fields
                              .load = text(TColumn::Load)},
                   .limit = text(TColumn::Limit)};
 }
+
+namespace {
 
 TScheduleSummary Run(TRowSource& source, const TInputForm& form, const TSinkFactory& makeSink,
                      std::ostream& log, const TScheduleOptions& options, std::string_view tried) {

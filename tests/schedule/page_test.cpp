@@ -95,6 +95,21 @@ TEST_F(SchedulePage, TableShowsEveryRecordWithMarksAndMessages) {
   EXPECT_FALSE(Contains(table, "data-row=\"1\""));
 }
 
+TEST_F(SchedulePage, TheBookHasASheetForEachCircuitWithThePagesOptions) {
+  const TSchedulePage page(Schedule, {.limit = "3,5", .decimalSymbol = ","});
+  const std::string one = page.Book(0);
+  EXPECT_PRED2(Contains, one, "电压降计算书 · WL1");
+  EXPECT_PRED2(Contains, one, "8,2432 · 0,44");
+  EXPECT_PRED2(Contains, one, "允许压降 3,5%");
+  const std::string all = page.Book();
+  std::size_t sheets = 0;
+  for (std::size_t at = all.find("<section"); at != std::string::npos; at = all.find("<section", at + 1)) {
+    ++sheets;
+  }
+  EXPECT_EQ(sheets, 3u) << "WL1, WL3 and WL4, not the empty row";
+  EXPECT_PRED2(Contains, all, "线路长度未知！");
+}
+
 TEST_F(SchedulePage, WhatIsNoScheduleIsRefusedWithTheProgramsMessage) {
   const struct {
     const char* name;

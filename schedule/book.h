@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The calculation book: one printable sheet per circuit, in Chinese, for a reviewer to check by
+// hand. A sheet gives the row's inputs as written, the values the calculation used and where R
+// and X came from (the program's table or the row), the line constants, the formula with the
+// circuit's numbers put in for each of the four cases with the result as the schedule shows it,
+// the verdicts against the limit, the smallest cross-sections and longest runs, and a chart of
+// the drop against the length. A row the calculation refuses gets its inputs and the error.
+//
+// The sheet is an HTML fragment, <section class="vd-sheet">…</section>, that is also well-formed
+// XML: every text of the row is escaped (& < > " ' as character references, control characters
+// other than tab and line breaks as U+FFFD, line breaks as references so that a text is one
+// line, NUL as "<NUL>", bytes that are not UTF-8 as U+FFFD).
+// The classes are styled by desktop/web/book.css.
+//
+//   CircuitSheet({"circuit", "luminaire", "cross_section", "length_m", "load_w"},
+//                {"WL1", "高压钠灯", "2.5", "100", "1000"}, 2, {})
+//       a sheet for WL1 (第 2 行) with, for copper on a single-phase line,
+//       "ΔU% = (√(1 − 0.44²) · 0.102 + 8.2432 · 0.44) · 200 · 1000 · 1 · 100 ÷ (48400000 · 0.44)
+//        = 3.49%"
+//   the same with length_m "12.5": inputs and "线路长度未知！", no formula, no chart
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/voltage_drop.h"
+
+namespace vd::schedule {
+
+struct TBookOptions {
+  std::string decimalSymbol = ".";  // reads the row's numbers and writes every number shown
+  float limit = DropLimitPercent;   // in percent; a row's limit_pct (允许压降) overrides it
+};
+
+// `header` is the schedule's header record and `fields` one row's record, as the schedule's sink
+// receives them: the input columns by any of their names, and any result columns, which the
+// sheet computes afresh; where the record's error column holds an error that the row's inputs do
+// not make (a malformed row), the sheet shows that error. `line` is where the row starts in the
+// file; a row without a circuit name is named by it ("第 7 行").
+std::string CircuitSheet(const std::vector<std::string>& header,
+                         const std::vector<std::string>& fields, long long line,
+                         const TBookOptions& options);
+
+// `value` rounded to the fewest significant digits whose text ReadSingle turns back into exactly
+// `value` (the shortest text, as the core reads it); plain digits from 10^-7 to 10^21, else with
+// an exponent.
+//   ShortestSingle(0.1f, ".") == "0.1"   ShortestSingle(48400000.0f, ".") == "48400000"
+//   ShortestSingle(8.2432f, ",") == "8,2432"   ShortestSingle(1e-10f, ".") == "1e-10"
+std::string ShortestSingle(float value, std::string_view decimalSymbol);
+
+// Text with the five XML characters as references and the characters that XML cannot hold
+// replaced, as described above.
+std::string EscapedHtml(std::string_view text);
+
+}  // namespace vd::schedule
