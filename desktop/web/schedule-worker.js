@@ -13,6 +13,12 @@ var Module = {
   vdDeliver(kind, bytes) {
     if (kind === "csv" || kind === "xlsx") {
       postMessage({kind, bytes}, [bytes.buffer]);
+    } else if (kind === "rows") {
+      // A row a line, each ending in a line break.
+      const text = texts.decode(bytes);
+      let count = 0;
+      for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) ++count;
+      postMessage({kind, text, count});
     } else {
       postMessage({kind, text: texts.decode(bytes)});
     }

@@ -8,9 +8,11 @@ const $ = (id) => document.getElementById(id);
 const worker = new Worker("schedule-worker.js");
 let file = null;
 let bytes = null;
-// Each row's <tr>, as the worker made it: only those in view are in the table, as a browser
-// lays out a table of thousands of rows for seconds.
-let rows = [];
+// The rows' <tr>s as the worker made them, a line each, in slices split only when a row of the
+// slice comes into view: only the rows in view are in the table, as a browser lays out a table
+// of thousands of rows for seconds.
+let slices = [];
+let rowCount = 0;
 let columns = 0;
 let painting = 0;
 let busyTimer = 0;
@@ -56,6 +58,21 @@ function save(bytes, extension, type) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
+function rowsOf(first, last) {
+  const out = [];
+  let start = 0;
+  for (const slice of slices) {
+    if (typeof slice.rows === "string") {
+      if (start + slice.count > first && start < last) slice.rows = slice.rows.split("\n", slice.count);
+    }
+    if (Array.isArray(slice.rows)) {
+      out.push(...slice.rows.slice(Math.max(0, first - start), Math.max(0, last - start)));
+    }
+    start += slice.count;
+  }
+  return out.join("");
+}
+
 function paint() {
   painting = 0;
   const box = $("table");
@@ -63,12 +80,12 @@ function paint() {
   if (!body) return;
   const height = parseFloat(getComputedStyle(box).getPropertyValue("--vd-row-height"));
   const shown = Math.ceil(box.clientHeight / height) + 40;
-  const first = Math.max(0, Math.min(rows.length - shown, Math.floor(box.scrollTop / height) - 20));
-  const last = Math.min(rows.length, first + shown);
+  const first = Math.max(0, Math.min(rowCount - shown, Math.floor(box.scrollTop / height) - 20));
+  const last = Math.min(rowCount, first + shown);
   const spacer = (count) => (count > 0
     ? `<tr class="vd-spacer" style="height:${count * height}px"><td colspan="${columns}"></td></tr>`
     : "");
-  body.innerHTML = spacer(first) + rows.slice(first, last).join("") + spacer(rows.length - last);
+  body.innerHTML = spacer(first) + rowsOf(first, last) + spacer(rowCount - last);
 }
 
 function repaint() {
@@ -100,7 +117,8 @@ worker.onmessage = ({data}) => {
       showMessage(data.text);
       $("summary").hidden = true;
       $("table").replaceChildren();
-      rows = [];
+      slices = [];
+      rowCount = 0;
       break;
     case "summary": {
       const s = JSON.parse(data.text);
@@ -114,10 +132,12 @@ worker.onmessage = ({data}) => {
       $("table").innerHTML = data.text;
       $("table").scrollTop = 0;
       columns = $("table").querySelectorAll("th").length;
-      rows = [];
+      slices = [];
+      rowCount = 0;
       break;
     case "rows":
-      rows.push(...data.text.split("\n").filter((row) => row));
+      slices.push({rows: data.text, count: data.count});
+      rowCount += data.count;
       repaint();
       break;
     case "done":

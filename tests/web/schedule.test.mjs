@@ -288,3 +288,61 @@ describe("on a phone, offline", () => {
     await context.close();
   });
 });
+
+describe("the calculation book", () => {
+  // The printed text, page by page, as a reviewer's PDF reader gives it.
+  function printedPages(pdf) {
+    const path = file("book.pdf", pdf);
+    const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync("pdfinfo", [path]).toString())[1]);
+    return Array.from({ length: pages }, (_, i) => execFileSync("pdftotext",
+      ["-f", `${i + 1}`, "-l", `${i + 1}`, path, "-"]).toString().replace(/\s+/g, " "));
+  }
+
+  it("prints every circuit, each on its own A4 page, with its results and its formula", async () => {
+    const input = inputs["a UTF-8 CSV with a byte-order mark"]();
+    const records = parseCsv(programOutput(input, "csv").bytes.toString("utf8").replace(/^\uFEFF/, ""));
+    const page = await openSchedule();
+    await choose(page, input);
+    await page.click("#book-all");
+    await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+    const pdf = await page.pdf({ preferCSSPageSize: true, printBackground: true });
+    const pages = printedPages(pdf);
+    const circuits = records.slice(1).filter((record) => record.some((field) => field));
+    assert.ok(pages.length >= circuits.length, `${pages.length} pages for ${circuits.length}`);
+    const header = records[0];
+    for (const record of circuits) {
+      const name = record[header.indexOf("回路")];
+      const first = pages.findIndex((text) => text.includes(`电压降计算书 · ${name}`));
+      assert.ok(first >= 0, `${name} has a page of its own`);
+      const sheet = pages.slice(first).join(" ").split("电压降计算书 · ")[1];
+      for (const drop of ["cu_1ph", "al_1ph", "cu_3ph", "al_3ph"]) {
+        const shown = record[header.indexOf(drop)];
+        if (shown && shown !== "无数据") assert.ok(sheet.includes(`= ${shown}`), `${name}: ${drop} ${shown}`);
+      }
+    }
+    const worked = pages.find((text) => text.includes("电压降计算书 · WL1"));
+    assert.ok(worked.includes("(√(1 − 0.44²) · 0.102 + 8.2432 · 0.44) · 200 · 1000 · 1 · 100 ÷ " +
+      "(48400000 · 0.44) = 3.49%"), worked);
+    for (const control of ["打印 / 保存为 PDF", "返回表格", "下载 CSV"]) {
+      assert.ok(!pages.join(" ").includes(control), `${control} is not printed`);
+    }
+    // One page as a reviewer sees it, kept beside the build for a look.
+    const image = join(siteDir, "..", "book-page-1");
+    execFileSync("pdftoppm", ["-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile",
+      file("look.pdf", pdf), image]);
+    assert.ok(readFileSync(`${image}.png`).length > 5000, "the page has something on it");
+    await page.context().close();
+  });
+
+  it("one row's book, and back to the table", async () => {
+    const page = await openSchedule();
+    await choose(page, inputs["a GBK CSV"]());
+    await page.click(".vd-book-row >> nth=0");
+    await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+    assert.equal(await page.locator(".vd-sheet").count(), 1);
+    assert.match(await page.textContent(".vd-sheet h2"), /WL1/);
+    await page.click("#close-book");
+    assert.ok(await page.isVisible(".vd-results"));
+    await page.context().close();
+  });
+});
