@@ -6,8 +6,8 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { cases } from "./cases.mjs";
-import { cssColour, desktop, enterExample, launch, open, phone, serve, siteDir, state } from
-  "./site.mjs";
+import { cssColour, desktop, enterExample, keptOffline, launch, open, phone, serve, siteDir,
+  state } from "./site.mjs";
 
 const example = cases.workedExamples[0];
 
@@ -149,12 +149,7 @@ describe("offline", () => {
   it("after the first visit the page still computes with no server", async () => {
     const own = await serve();
     const page = await open(browser, own.url, desktop);
-    await page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      if (!navigator.serviceWorker.controller) {
-        await new Promise((done) => navigator.serviceWorker.addEventListener("controllerchange", done));
-      }
-    });
+    await keptOffline(page);
     await own.close();
     await page.reload();
     await page.waitForSelector("html[data-vd-ready]");

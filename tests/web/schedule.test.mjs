@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { deflateRawSync } from "node:zlib";
 import { after, before, describe, it } from "node:test";
-import { desktop, launch, phone, serve, siteDir } from "./site.mjs";
+import { desktop, keptOffline, launch, phone, serve, siteDir } from "./site.mjs";
 
 const here = new URL(".", import.meta.url).pathname;
 const program = process.env.VD_SCHEDULE_PROGRAM ?? join(here,
@@ -265,12 +265,7 @@ describe("on a phone, offline", () => {
     const context = await browser.newContext({ locale: browser.vdLang, ...phone });
     const page = await context.newPage();
     await page.goto(`${own.url}schedule.html`);
-    await page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      if (!navigator.serviceWorker.controller) {
-        await new Promise((done) => navigator.serviceWorker.addEventListener("controllerchange", done));
-      }
-    });
+    await keptOffline(page);
     await own.close();
     await page.reload();
     await page.waitForSelector("html[data-vd-ready]", { state: "attached" });

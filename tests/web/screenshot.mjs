@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Photographs the page for the README after the first worked example, entered as a user would:
-// at desktop width (docs/web-desktop.png) and on a phone (docs/web-phone.png).
+// Photographs the pages for the README: the window after the first worked example, entered as a
+// user would, at desktop width (docs/web-desktop.png) and on a phone (docs/web-phone.png); the
+// schedule page with the LibreOffice test's schedule chosen (docs/web-schedule.png), and the first
+// page of its calculation book as printed (docs/web-book.png).
 //   node tests/web/screenshot.mjs <folder>
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { cases } from "./cases.mjs";
 import { desktop, enterExample, launch, open, phone, serve } from "./site.mjs";
@@ -18,6 +23,23 @@ try {
     await page.screenshot({ path: join(folder, `${name}.png`), fullPage: true });
     await page.context().close();
   }
+  const schedule = new URL("../office/schedule.csv", import.meta.url).pathname;
+  const context = await browser.newContext({ locale: browser.vdLang,
+    viewport: { width: 1100, height: 520 } });
+  const page = await context.newPage();
+  await page.goto(`${server.url}schedule.html`);
+  await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+  await page.setInputFiles("#file", schedule);
+  await page.waitForFunction(() => document.body.getAttribute("aria-busy") === "false");
+  await page.screenshot({ path: join(folder, "web-schedule.png") });
+  await page.click("#book-all");
+  await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+  const scratch = mkdtempSync(join(tmpdir(), "vd-book-"));
+  await page.pdf({ path: join(scratch, "book.pdf"), preferCSSPageSize: true, printBackground: true });
+  execFileSync("pdftoppm", ["-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
+    join(scratch, "book.pdf"), join(folder, "web-book")]);
+  rmSync(scratch, { recursive: true });
+  await context.close();
 } finally {
   await browser.close();
   await server.close();

@@ -68,6 +68,16 @@ export const desktop = { viewport: { width: 800, height: 560 } };
 export const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true,
   deviceScaleFactor: 3 };
 
+// Until the service worker keeps the site and serves the page: from then on it works offline.
+export async function keptOffline(page) {
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((done) => navigator.serviceWorker.addEventListener("controllerchange", done));
+    }
+  });
+}
+
 // A page of the site, its program started; every failure inside it fails the test.
 export async function open(browser, url, options = desktop) {
   const context = await browser.newContext({ locale: browser.vdLang, ...options });
