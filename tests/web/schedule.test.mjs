@@ -148,39 +148,43 @@ const green = "rgb(0, 128, 0)";
 const red = "rgb(255, 0, 0)";
 const black = "rgb(0, 0, 0)";
 
+// Every record of the program's output in the table, cell by cell, the drops in the window's
+// colours by their verdicts.
+async function assertShownAsWritten(page, expected, gbk) {
+  const records = parseCsv(new TextDecoder(gbk ? "gbk" : "utf-8").decode(expected.bytes));
+  const shown = await shownTable(page);
+  assert.equal(shown.length, records.length, "a table row for every record");
+  const header = records[0];
+  const error = header.indexOf("error");
+  records.forEach((record, r) => {
+    const cells = shown[r];
+    assert.equal(cells.length, record.length, `row ${r}: ${record}`);
+    record.forEach((field, k) => {
+      const cell = cells[k];
+      if (r > 0 && k === error && field) {
+        // As the program reports it: with the row's line.
+        assert.ok(expected.log.includes(cell.text) && cell.text.endsWith(field),
+          `row ${r}: ${cell.text} for ${field}`);
+      } else {
+        assert.equal(cell.text, field, `row ${r}, ${header[k]}`);
+      }
+      if (r > 0 && k >= header.indexOf("cu_1ph") && k <= header.indexOf("al_3ph") && field) {
+        const verdict = record[k + 4];
+        assert.equal(cell.colour, verdict === "ok" ? green : verdict === "high" ? red : black,
+          `row ${r}, ${header[k]} ${field} ${verdict}`);
+      }
+    });
+  });
+}
+
 describe("a schedule in the page", () => {
   for (const [name, make] of Object.entries(inputs)) {
     it(`${name}: every cell as the program writes it, and the program's own downloads`, async () => {
       const input = make();
       const expected = programOutput(input, "csv");
-      const gbk = name.includes("GBK");
-      const text = new TextDecoder(gbk ? "gbk" : "utf-8").decode(expected.bytes);
-      const records = parseCsv(text);
       const page = await openSchedule();
       await choose(page, input);
-      const shown = await shownTable(page);
-      assert.equal(shown.length, records.length, "a table row for every record");
-      const header = records[0];
-      const error = header.indexOf("error");
-      records.forEach((record, r) => {
-        const cells = shown[r];
-        assert.equal(cells.length, record.length, `row ${r}: ${record}`);
-        record.forEach((field, k) => {
-          const cell = cells[k];
-          if (r > 0 && k === error && field) {
-            // As the program reports it: with the row's line.
-            assert.ok(expected.log.includes(cell.text) && cell.text.endsWith(field),
-              `row ${r}: ${cell.text} for ${field}`);
-          } else {
-            assert.equal(cell.text, field, `row ${r}, ${header[k]}`);
-          }
-          if (r > 0 && k >= header.indexOf("cu_1ph") && k <= header.indexOf("al_3ph") && field) {
-            const verdict = record[k + 4];
-            assert.equal(cell.colour, verdict === "ok" ? green : verdict === "high" ? red : black,
-              `row ${r}, ${header[k]} ${field} ${verdict}`);
-          }
-        });
-      });
+      await assertShownAsWritten(page, expected, name.includes("GBK"));
       const summary = await page.textContent("#summary");
       assert.match(summary, /5 个回路，\d+ 个超过允许压降，1 行有错误/);
 
@@ -260,7 +264,7 @@ describe("a large schedule", () => {
 });
 
 describe("on a phone, offline", () => {
-  it("the table scrolls sideways inside itself, and the page does not", async () => {
+  it("the same cells and downloads, a book, and a table that scrolls sideways inside itself while the page does not", async () => {
     const own = await serve();
     const context = await browser.newContext({ locale: browser.vdLang, ...phone });
     const page = await context.newPage();
@@ -269,7 +273,17 @@ describe("on a phone, offline", () => {
     await own.close();
     await page.reload();
     await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
-    await choose(page, inputs["a GBK CSV"]());
+    const input = inputs["a GBK CSV"]();
+    await choose(page, input);
+    const expected = programOutput(input, "csv");
+    await assertShownAsWritten(page, expected, true);
+    assert.ok((await download(page, "#csv")).equals(expected.bytes), "the CSV byte for byte");
+    const workbook = file("phone.xlsx", await download(page, "#xlsx"));
+    assert.deepEqual(workbookParts(workbook),
+      workbookParts(file("program.xlsx", programOutput(input, "xlsx").bytes)));
+    await page.tap(".vd-book-row >> nth=0");
+    await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+    await page.tap("#close-book");
     const widths = await page.evaluate(() => {
       const table = document.querySelector("#table");
       return { page: document.documentElement.scrollWidth, screen: innerWidth,
