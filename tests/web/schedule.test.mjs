@@ -198,6 +198,24 @@ describe("a schedule in the page", () => {
     });
   }
 
+  it("a file dropped on the page, as one chosen", async () => {
+    const input = inputs["a GBK CSV"]();
+    const page = await openSchedule();
+    const bytes = [...readFileSync(input)];
+    const transfer = await page.evaluateHandle((data) => {
+      const dropped = new DataTransfer();
+      dropped.items.add(new File([new Uint8Array(data)], "dropped.csv", { type: "text/csv" }));
+      return dropped;
+    }, bytes);
+    await page.dispatchEvent("#drop", "dragover", { dataTransfer: transfer });
+    assert.ok(await page.$(".vd-drop.vd-over"), "the drop zone shows it takes the file");
+    await page.dispatchEvent("#drop", "drop", { dataTransfer: transfer });
+    await page.waitForFunction(() => document.body.getAttribute("aria-busy") === "false");
+    await assertShownAsWritten(page, programOutput(input, "csv"), true);
+    assert.match(await page.textContent("#summary"), /^dropped\.csv（GB18030）/);
+    await page.context().close();
+  });
+
   it("the limit and the decimal symbol as the program's --limit and --decimal-symbol", async () => {
     const input = inputs["a UTF-8 CSV with a byte-order mark"]();
     const page = await openSchedule();
