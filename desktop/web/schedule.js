@@ -2,7 +2,15 @@
 // The schedule page's glue: the file and the options go to the worker, which runs the schedule
 // program's library; what comes back is put in the page as it is.
 "use strict";
-if ("serviceWorker" in navigator) navigator.serviceWorker.register("service-worker.js");
+if ("serviceWorker" in navigator) {
+  navigator.serviceWorker.register("service-worker.js");
+  // The worker keeps this page's files only when asked, so that the window's page never loads them.
+  navigator.serviceWorker.ready.then((ready) => {
+    const reply = new MessageChannel();
+    reply.port1.onmessage = () => { document.documentElement.dataset.vdOffline = ""; };
+    ready.active.postMessage("keep-schedule-page", [reply.port2]);
+  });
+}
 
 const $ = (id) => document.getElementById(id);
 const worker = new Worker("schedule-worker.js");

@@ -150,6 +150,8 @@ describe("offline", () => {
     const own = await serve();
     const page = await open(browser, own.url, desktop);
     await keptOffline(page);
+    assert.equal(await page.evaluate(async () => Boolean(await caches.match("schedule-page.wasm"))),
+      false, "the schedule page's program is not loaded for the window's page");
     await own.close();
     await page.reload();
     await page.waitForSelector("html[data-vd-ready]");

@@ -288,6 +288,7 @@ describe("on a phone, offline", () => {
     const page = await context.newPage();
     await page.goto(`${own.url}schedule.html`);
     await keptOffline(page);
+    await page.waitForSelector("html[data-vd-offline]", { state: "attached" });
     await own.close();
     await page.reload();
     await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
