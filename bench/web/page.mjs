@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's figures in headless Chromium, beside a plain page with the same 38 elements and no
-// script: what a first visit transfers, gzip-compressed; the time until a calculation can be
-// made; and the time of one calculation. Medians of several fresh visits.
+// script: what a first visit transfers, gzip-compressed; the time until the window is painted and
+// until a calculation can be made; and the time of one calculation. Medians of several fresh visits.
 //   node bench/web/page.mjs [visits]     (VD_SITE and VD_WINDOW_CASES as for tests/web)
 import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
@@ -37,14 +37,15 @@ async function visit(browser, url, readySelector) {
   });
   await page.goto(url, { waitUntil: "load" });
   await page.waitForSelector(readySelector, { state: "attached" });
-  const ready = await page.evaluate(() => new Promise((done) => {
+  const { painted, ready } = await page.evaluate(() => new Promise((done) => {
     const program = performance.getEntriesByName("vd-ready")[0]?.startTime ?? 0;
-    const painted = () => performance.getEntriesByName("first-contentful-paint")[0]?.startTime;
-    const poll = () => (painted() ? done(Math.max(program, painted())) : setTimeout(poll, 10));
+    const paint = () => performance.getEntriesByName("first-contentful-paint")[0]?.startTime;
+    const poll = () => (paint() ? done({ painted: paint(), ready: Math.max(program, paint()) })
+      : setTimeout(poll, 10));
     poll();
   }));
   await page.waitForLoadState("networkidle");
-  return { page, context, ready, bytes };
+  return { page, context, painted, ready, bytes };
 }
 
 const browser = await launch();
@@ -53,11 +54,12 @@ const plainDir = await mkdtemp(join(tmpdir(), "vd-plain-"));
 await writeFile(join(plainDir, "index.html"), plainPage());
 const plain = await serve(plainDir);
 try {
-  const site = { ready: [], bytes: 0 };
-  const bare = { ready: [], bytes: 0 };
+  const site = { painted: [], ready: [], bytes: 0 };
+  const bare = { painted: [], ready: [], bytes: 0 };
   let calculation = null;
   for (let i = 0; i < visits; ++i) {
     const program = await visit(browser, server.url, "html[data-vd-ready]");
+    site.painted.push(program.painted);
     site.ready.push(program.ready);
     site.bytes = program.bytes;
     if (i === 0) {
@@ -81,6 +83,7 @@ try {
     }
     await program.context.close();
     const other = await visit(browser, plain.url, "#Button1");
+    bare.painted.push(other.painted);
     bare.ready.push(other.ready);
     bare.bytes = other.bytes;
     await other.context.close();
@@ -89,8 +92,11 @@ try {
   const ms = (value) => `${value.toFixed(1)} ms`;
   console.log(`page figures, ${visits} fresh visits each (medians), Chromium headless`);
   console.log(`  transfer, gzip:        program ${kb(site.bytes)}   plain page ${kb(bare.bytes)}`);
+  const ratio = (key) => (median(site[key]) / median(bare[key])).toFixed(2);
+  console.log(`  window painted:        program ${ms(median(site.painted))}   plain page ` +
+    `${ms(median(bare.painted))}   ratio ${ratio("painted")}`);
   console.log(`  ready to calculate:    program ${ms(median(site.ready))}   plain page loaded ` +
-    `${ms(median(bare.ready))}   ratio ${(median(site.ready) / median(bare.ready)).toFixed(2)}`);
+    `${ms(median(bare.ready))}   ratio ${ratio("ready")}`);
   console.log(`  one calculation:       median ${(calculation.median * 1000).toFixed(0)} µs, ` +
     `slowest batch ${(calculation.worst * 1000).toFixed(0)} µs (showing ${calculation.result})`);
 } finally {
