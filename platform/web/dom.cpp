@@ -42,7 +42,17 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> FontStack
      "sans-serif"},
 }};
 
+bool adopting = false;
+
 }  // namespace
+
+bool Adopting() {
+  return adopting;
+}
+
+void SetAdopting(bool value) {
+  adopting = value;
+}
 
 EMSCRIPTEN_BINDINGS(vd_web_dom) {
   emscripten::function("vdDispatch", &Dispatch);
