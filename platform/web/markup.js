@@ -2,12 +2,13 @@
 // Runs the page's program under Node at build time on a small stand-in for the document, and
 // writes what it has built into the page once it is ready: the window's controls come with the
 // page as static markup, from the very code that later takes them over.
-//   node voltage-drop-markup.js index.html site/index.html
+//   node voltage-drop-markup.js index.html form.css site/index.html
 // The page's `<main id="app"></main>` receives the markup, its root element the style that the
-// program gives it (the window's icon).
+// program gives it (the window's icon), and its link to the stylesheet the sheet itself, so that
+// the window is painted with the page's first bytes.
 (function () {
   const fs = require("fs");
-  const [template, output] = process.argv.slice(2);
+  const [template, stylesheet, output] = process.argv.slice(2);
   let activeElement = null;
 
   const flags = { readOnly: "readonly", hidden: "hidden" };
@@ -101,9 +102,13 @@
       const page = fs.readFileSync(template, "utf8");
       const empty = '<main id="app"></main>';
       if (!page.includes(empty)) throw new Error(`${template} has no ${empty}`);
+      const link = `<link rel="stylesheet" href="${stylesheet.split("/").pop()}">`;
+      if (!page.includes(link)) throw new Error(`${template} has no ${link}`);
+      const sheet = fs.readFileSync(stylesheet, "utf8");
       const style = [...root.declarations].map(([name, value]) => `${name}: ${value}`).join("; ");
       fs.writeFileSync(output, page.replace("<html ", `<html style="${escapeValue(style)}" `)
-        .replace(empty, `<main id="app">${app.nodes.map(html).join("")}</main>`));
+        .replace(link, () => `<style>\n${sheet}</style>`)
+        .replace(empty, () => `<main id="app">${app.nodes.map(html).join("")}</main>`));
       return true;
     },
   });

@@ -171,7 +171,7 @@ describe("offline", () => {
     const worker = readFileSync(join(siteDir, "service-worker.js"), "utf8");
     const name = /const cacheName = "([^"]*)"/.exec(worker)[1];
     assert.match(name, new RegExp(`^voltage-drop-${version.replaceAll(".", "\\.")}-[0-9a-f]{12}$`));
-    for (const file of ["index.html", "voltage-drop.js", "voltage-drop.wasm", "form.css"]) {
+    for (const file of ["index.html", "voltage-drop.js", "voltage-drop.wasm"]) {
       assert.ok(worker.includes(`"${file}"`), `${file} is kept`);
     }
   });
