@@ -77,7 +77,7 @@ TWebEdit::TWebEdit(val element, bool readOnly) : TWebStop(std::move(element)) {
 }
 
 void TWebEdit::TakeOver() {
-  TextChanged();
+  if (DoText() != Element()["defaultValue"].as<std::string>()) TextChanged();
 }
 
 std::string TWebEdit::DoText() const {
