@@ -2,6 +2,7 @@
 #include "platform/application.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/common/guard.h"
 
@@ -35,6 +36,20 @@ TApplication& Application() {
 void TApplication::SetTitle(std::string_view title) {
   title_ = title;
   native_->SetTitle(title);
+}
+
+const std::string& TApplication::DecimalSymbol() const {
+  if (readDecimalSymbol_) decimalSymbol_ = std::exchange(readDecimalSymbol_, nullptr)();
+  return decimalSymbol_;
+}
+
+void TApplication::SetDecimalSymbol(std::string symbol) {
+  readDecimalSymbol_ = nullptr;
+  decimalSymbol_ = std::move(symbol);
+}
+
+void TApplication::SetDecimalSymbolReader(std::function<std::string()> read) {
+  readDecimalSymbol_ = std::move(read);
 }
 
 std::unique_ptr<IDialogs> TApplication::SetDialogs(std::unique_ptr<IDialogs> dialogs) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,7 +48,8 @@ class INativeApplication {
 };
 
 // The toolkit's application; it reports the decimal symbol to application.SetDecimalSymbol at
-// start-up and whenever the system announces a change. Each backend defines it.
+// start-up and whenever the system announces a change, or, where reading it is dear, gives
+// SetDecimalSymbolReader a reader that runs on the symbol's first use. Each backend defines it.
 std::unique_ptr<INativeApplication> NativeApplication(TApplication& application, int& argc,
                                                       char** argv);
 
@@ -70,8 +72,11 @@ class TApplication {
   // Ties the windows to the desktop entry of that id, where the platform has such entries.
   void SetDesktopFileName(std::string_view id) { native_->SetDesktopFileName(id); }
 
-  const std::string& DecimalSymbol() const { return decimalSymbol_; }
-  void SetDecimalSymbol(std::string symbol) { decimalSymbol_ = std::move(symbol); }
+  const std::string& DecimalSymbol() const;
+  void SetDecimalSymbol(std::string symbol);
+  //   SetDecimalSymbolReader([] { return std::string(","); });   // nothing read yet
+  //   DecimalSymbol() == ","                                       // read now, and kept
+  void SetDecimalSymbolReader(std::function<std::string()> read);
 
   // Returns the dialogs that were in use; tests put a recorder in.
   std::unique_ptr<IDialogs> SetDialogs(std::unique_ptr<IDialogs> dialogs);
@@ -99,7 +104,8 @@ class TApplication {
 
  private:
   std::string title_;
-  std::string decimalSymbol_ = ".";
+  mutable std::string decimalSymbol_ = ".";
+  mutable std::function<std::string()> readDecimalSymbol_;
   std::unique_ptr<IDialogs> dialogs_;
   std::unique_ptr<INativeApplication> native_;
   std::vector<std::unique_ptr<TForm>> forms_;  // destroyed before the toolkit's application

@@ -2,12 +2,16 @@
 // The application in the page: its title is the document's, its icon the page's, and the loop
 // is the browser's, which keeps the program alive once the main form is shown. The decimal
 // symbol is the browser language's (Intl.NumberFormat), read again when the language changes.
+// A page's first use of Intl loads the browser's locale data, which takes longer than all the
+// rest of start-up: it is read once the page is idle, or at its first use if that comes first.
 #include <memory>
 #include <string>
 
 #include <emscripten.h>
+#include <emscripten/bind.h>
 
 #include "platform/application.h"
+#include "platform/common/guard.h"
 #include "platform/web/dom.h"
 #include "platform/web/form.h"
 #include "text/decimal_symbol.h"
@@ -27,12 +31,26 @@ std::string BrowserDecimalSymbol() {
   return text::DecimalSymbolFrom(U"");
 }
 
+void ReadDecimalSymbol() {
+  RunGuarded([] {
+    if (TApplication* application = TApplication::Instance()) application->DecimalSymbol();
+  });
+}
+
+EMSCRIPTEN_BINDINGS(vd_web_application) {
+  emscripten::function("vdReadDecimalSymbol", &ReadDecimalSymbol);
+}
+
+EM_JS(void, vd_read_decimal_symbol_when_idle, (), {
+  (globalThis.requestIdleCallback || setTimeout)(function() { Module["vdReadDecimalSymbol"](); });
+});
+
 class TWebApplication : public INativeApplication {
  public:
   explicit TWebApplication(TApplication& application) : application_(application) {
-    application_.SetDecimalSymbol(BrowserDecimalSymbol());
+    application_.SetDecimalSymbolReader(BrowserDecimalSymbol);
     Listen(val::global("window"), "languagechange",
-           [this](val) { application_.SetDecimalSymbol(BrowserDecimalSymbol()); });
+           [this](val) { application_.SetDecimalSymbolReader(BrowserDecimalSymbol); });
   }
 
   void SetIcon(std::string_view resourceName) override {
@@ -50,6 +68,7 @@ class TWebApplication : public INativeApplication {
     // For the tests and the benchmark: from here a calculation can be made.
     val::global("performance").call<void>("mark", std::string("vd-ready"));
     Document()["documentElement"]["dataset"].set("vdReady", std::string("true"));
+    vd_read_decimal_symbol_when_idle();
     emscripten_exit_with_live_runtime();
     return 0;
   }

@@ -10,6 +10,12 @@ std::string LowerCase(const std::string& text) {
   return val(text).call<std::string>("toLowerCase");
 }
 
+// A part of an adopted control, or a new one.
+val Part(const val& control, std::string_view tag, std::string_view className) {
+  if (Adopting()) return control.call<val>("querySelector", "." + std::string(className));
+  return CreateElement(tag, className);
+}
+
 bool OnlyKey(const val& event) {
   return !event["ctrlKey"].as<bool>() && !event["altKey"].as<bool>() &&
          !event["metaKey"].as<bool>();
@@ -29,21 +35,22 @@ bool TWebStop::HasFocus() const {
   return Document()["activeElement"].strictlyEquals(FocusTarget());
 }
 
-TWebLabel::TWebLabel() : TWebControl(CreateElement("span", "vd-control vd-label")) {}
+TWebLabel::TWebLabel(val element) : TWebControl(std::move(element)) {}
 
 void TWebLabel::DoSetCaption(std::string_view caption) {
-  Element().set("textContent", std::string(caption));
+  if (!Adopting()) Element().set("textContent", std::string(caption));
 }
 
 void TWebLabel::DoSetFontColor(TColor colour) {
-  SetStyle(Element(), "color", CssColour(colour));
+  if (!Adopting()) SetStyle(Element(), "color", CssColour(colour));
 }
 
 void TWebLabel::DoSetCentred(bool centred) {
-  SetStyle(Element(), "text-align", centred ? "center" : "left");
+  if (!Adopting()) SetStyle(Element(), "text-align", centred ? "center" : "left");
 }
 
 void TWebLabel::DoSetAccessibleName(std::string_view name) {
+  if (Adopting()) return;
   Element().call<void>("setAttribute", std::string("role"), std::string("status"));
   Element().call<void>("setAttribute", std::string("aria-label"), std::string(name));
 }
@@ -51,18 +58,26 @@ void TWebLabel::DoSetAccessibleName(std::string_view name) {
 void TWebLabel::DoSetFocusControl(TWinControl* control) {
   TWebStop* stop = WebStop(control);
   if (stop == nullptr) return;
-  stop->FocusTarget().call<void>("setAttribute", std::string("aria-labelledby"),
-                                 Element()["id"].as<std::string>());
+  if (!Adopting()) {
+    stop->FocusTarget().call<void>("setAttribute", std::string("aria-labelledby"),
+                                   Element()["id"].as<std::string>());
+  }
   // As a caption does on the desktop with a mnemonic: a tap on it reaches its control.
   Listen(Element(), "click", [stop](val) { stop->Focus(false); });
 }
 
-TWebEdit::TWebEdit(bool readOnly) : TWebStop(CreateElement("input", "vd-control vd-edit")) {
-  Element().set("type", std::string("text"));
-  Element().set("readOnly", readOnly);
-  Element().set("spellcheck", false);
-  Element().call<void>("setAttribute", std::string("autocomplete"), std::string("off"));
+TWebEdit::TWebEdit(val element, bool readOnly) : TWebStop(std::move(element)) {
+  if (!Adopting()) {
+    Element().set("type", std::string("text"));
+    Element().set("readOnly", readOnly);
+    Element().set("spellcheck", false);
+    Element().call<void>("setAttribute", std::string("autocomplete"), std::string("off"));
+  }
   Listen(Element(), "input", [this](val) { TextChanged(); });
+}
+
+void TWebEdit::TakeOver() {
+  if (DoText() != Element()["defaultValue"].as<std::string>()) TextChanged();
 }
 
 std::string TWebEdit::DoText() const {
@@ -70,30 +85,21 @@ std::string TWebEdit::DoText() const {
 }
 
 void TWebEdit::DoSetText(std::string_view text) {
-  Element().set("value", std::string(text));
+  if (!Adopting()) Element().set("value", std::string(text));
 }
 
 void TWebEdit::DoSetColors(TColor font, TColor background) {
+  if (Adopting()) return;
   SetStyle(Element(), "color", CssColour(font));
   SetStyle(Element(), "background-color", CssColour(background));
 }
 
-TWebComboBox::TWebComboBox()
-    : TWebStop(CreateElement("div", "vd-control vd-combo")),
-      input_(CreateElement("input", "vd-combo-text")),
-      button_(CreateElement("span", "vd-combo-button")),
-      list_(CreateElement("div", "vd-combo-list")) {
-  input_.set("type", std::string("text"));
-  input_.set("spellcheck", false);
-  input_.call<void>("setAttribute", std::string("autocomplete"), std::string("off"));
-  input_.call<void>("setAttribute", std::string("role"), std::string("combobox"));
-  input_.call<void>("setAttribute", std::string("aria-autocomplete"), std::string("inline"));
-  input_.call<void>("setAttribute", std::string("aria-expanded"), std::string("false"));
-  button_.call<void>("setAttribute", std::string("aria-hidden"), std::string("true"));
-  list_.call<void>("setAttribute", std::string("role"), std::string("listbox"));
-  list_.set("hidden", true);
-  Element().call<void>("append", input_, button_, list_);
-
+TWebComboBox::TWebComboBox(val element)
+    : TWebStop(std::move(element)),
+      input_(Part(Element(), "input", "vd-combo-text")),
+      button_(Part(Element(), "span", "vd-combo-button")),
+      list_(Part(Element(), "div", "vd-combo-list")) {
+  if (!Adopting()) Build();
   Listen(input_, "input", [this](val event) { Input(event); });
   Listen(input_, "compositionend", [this](val) { Typed(); });
   Listen(input_, "keydown", [this](val event) { KeyDown(event); });
@@ -112,11 +118,25 @@ TWebComboBox::TWebComboBox()
   });
 }
 
+void TWebComboBox::Build() {
+  input_.set("type", std::string("text"));
+  input_.set("spellcheck", false);
+  input_.call<void>("setAttribute", std::string("autocomplete"), std::string("off"));
+  input_.call<void>("setAttribute", std::string("role"), std::string("combobox"));
+  input_.call<void>("setAttribute", std::string("aria-autocomplete"), std::string("inline"));
+  input_.call<void>("setAttribute", std::string("aria-expanded"), std::string("false"));
+  button_.call<void>("setAttribute", std::string("aria-hidden"), std::string("true"));
+  list_.call<void>("setAttribute", std::string("role"), std::string("listbox"));
+  list_.set("hidden", true);
+  Element().call<void>("append", input_, button_, list_);
+}
+
 std::string TWebComboBox::DoText() const {
   return input_["value"].as<std::string>();
 }
 
 void TWebComboBox::DoSetText(std::string_view text) {
+  if (Adopting()) return;
   input_.set("value", std::string(text));
   input_.call<void>("setSelectionRange", 0, 0);
   input_.set("scrollLeft", 0);
@@ -124,6 +144,7 @@ void TWebComboBox::DoSetText(std::string_view text) {
 
 void TWebComboBox::DoAddItem(std::string_view item) {
   const int index = static_cast<int>(Items().size()) - 1;
+  if (Adopting()) return;
   if (index == 0) {
     list_.set("id", Element()["id"].as<std::string>() + "-list");
     input_.call<void>("setAttribute", std::string("aria-controls"), list_["id"]);
@@ -137,12 +158,18 @@ void TWebComboBox::DoAddItem(std::string_view item) {
 }
 
 void TWebComboBox::DoSetColors(TColor font, TColor background) {
+  if (Adopting()) return;
   SetStyle(input_, "color", CssColour(font));
   SetStyle(input_, "background-color", CssColour(background));
 }
 
 bool TWebComboBox::DoBeginsIgnoringCase(std::string_view item, std::string_view typed) const {
   return LowerCase(std::string(item)).starts_with(LowerCase(std::string(typed)));
+}
+
+// What was typed before the program took over completes as typing it would.
+void TWebComboBox::TakeOver() {
+  if (DoText() != input_["defaultValue"].as<std::string>()) Typed();
 }
 
 // A composition's last input still counts as composing; its text is typed when it ends.
@@ -239,17 +266,17 @@ void TWebComboBox::Highlight(int index) {
   }
 }
 
-TWebButton::TWebButton() : TWebStop(CreateElement("button", "vd-control vd-button")) {
-  Element().set("type", std::string("button"));
+TWebButton::TWebButton(val element) : TWebStop(std::move(element)) {
+  if (!Adopting()) Element().set("type", std::string("button"));
   Listen(Element(), "click", [this](val) { Clicked(); });
 }
 
 void TWebButton::DoSetCaption(std::string_view caption) {
-  Element().set("textContent", std::string(caption));
+  if (!Adopting()) Element().set("textContent", std::string(caption));
 }
 
 void TWebButton::DoSetFontColor(TColor colour) {
-  SetStyle(Element(), "color", CssColour(colour));
+  if (!Adopting()) SetStyle(Element(), "color", CssColour(colour));
 }
 
 TWebStop* WebStop(TWinControl* control) {

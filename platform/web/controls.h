@@ -2,7 +2,7 @@
 // The web backend: platform/controls.h's primitives over the page's elements, through
 // Emscripten.
 //
-// Implements: every primitive; a label is a span, an edit an input, a button a button, and the
+// Implements: every primitive, on elements it makes or on those the build wrote into the page; a label is a span, an edit an input, a button a button, and the
 //   combo box an input with a list of options below it that it draws and drives itself (Alt+Down
 //   or F4 drops it, the arrows choose); every element carries its layout name as id, a caption
 //   names its control (aria-labelledby) and a tap on it focuses the control, a label with a
@@ -29,6 +29,8 @@ class TWebControl {
   explicit TWebControl(val element) : element_(std::move(element)) {}
   virtual ~TWebControl() = default;
   val Element() const { return element_; }
+  // Once the form has taken the page's elements over: a text typed before counts as typed.
+  virtual void TakeOver() {}
 
  private:
   val element_;
@@ -45,7 +47,7 @@ class TWebStop : public TWebControl {
 
 class TWebLabel : public TWebControl, public TLabel {
  public:
-  TWebLabel();
+  explicit TWebLabel(val element);
 
  private:
   void DoSetCaption(std::string_view caption) override;
@@ -60,7 +62,8 @@ class TWebLabel : public TWebControl, public TLabel {
 
 class TWebEdit : public TWebStop, public TEdit {
  public:
-  explicit TWebEdit(bool readOnly);
+  TWebEdit(val element, bool readOnly);
+  void TakeOver() override;
 
  private:
   std::string DoText() const override;
@@ -70,8 +73,9 @@ class TWebEdit : public TWebStop, public TEdit {
 
 class TWebComboBox : public TWebStop, public TComboBox {
  public:
-  TWebComboBox();
+  explicit TWebComboBox(val element);
   val FocusTarget() const override { return input_; }
+  void TakeOver() override;
 
  private:
   int DoItemIndex() const override { return itemIndex_; }
@@ -82,6 +86,7 @@ class TWebComboBox : public TWebStop, public TComboBox {
   void DoHighlight(int start, int end) override;
   void DoSetColors(TColor font, TColor background) override;
   bool DoBeginsIgnoringCase(std::string_view item, std::string_view typed) const override;
+  void Build();
   void Input(const val& event);
   void KeyDown(const val& event);
   void Drop(bool dropped);
@@ -97,7 +102,7 @@ class TWebComboBox : public TWebStop, public TComboBox {
 
 class TWebButton : public TWebStop, public TButton {
  public:
-  TWebButton();
+  explicit TWebButton(val element);
 
  private:
   void DoSetCaption(std::string_view caption) override;

@@ -25,11 +25,12 @@ void Dispatch(int id, val event) {
   if (listener) RunGuarded([&] { listener(std::move(event)); });
 }
 
-// A JavaScript function that hands its event to Dispatch under the listener's number.
-EM_JS(void, vd_define_listener_factory, (), {
-  Module["vdListener"] = function(id) {
-    return function(event) { Module["vdDispatch"](id, event); };
-  };
+// Hands the target's events to Dispatch under the listener's number, in one call from here: the
+// page's start-up makes some forty of these.
+EM_JS(void, vd_listen, (emscripten::EM_VAL target, const char* type, int id), {
+  Emval.toValue(target).addEventListener(UTF8ToString(type), function(event) {
+    Module["vdDispatch"](id, event);
+  });
 });
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> FontStacks{{
@@ -42,7 +43,17 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 3> FontStack
      "sans-serif"},
 }};
 
+bool adopting = false;
+
 }  // namespace
+
+bool Adopting() {
+  return adopting;
+}
+
+void SetAdopting(bool value) {
+  adopting = value;
+}
 
 EMSCRIPTEN_BINDINGS(vd_web_dom) {
   emscripten::function("vdDispatch", &Dispatch);
@@ -63,10 +74,9 @@ void SetStyle(const val& element, std::string_view property, std::string_view va
 }
 
 int Listen(const val& target, std::string_view type, std::function<void(val)> listener) {
-  if (val::module_property("vdListener").isUndefined()) vd_define_listener_factory();
   const int id = static_cast<int>(Listeners().size());
   Listeners().push_back(std::move(listener));
-  target.call<void>("addEventListener", std::string(type), val::module_property("vdListener")(id));
+  vd_listen(target.as_handle(), std::string(type).c_str(), id);
   return id;
 }
 

@@ -26,6 +26,12 @@ void SetStyle(const val& element, std::string_view property, std::string_view va
 int Listen(const val& target, std::string_view type, std::function<void(val)> listener);
 void Forget(int listener);
 
+// The build writes the window's elements into the page from the same layout (markup.js), and
+// the form takes them over instead of making them: while it does, what the page already holds is
+// not written again, and a text typed in the meantime stays.
+bool Adopting();
+void SetAdopting(bool adopting);
+
 // A colour as CSS: "#008000" for green; a system colour by the page's own scheme.
 std::string CssColour(TColor colour);
 // The layout's face first, then free faces of the same role: "宋体" -> "\"宋体\", SimSun, ...".

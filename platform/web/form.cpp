@@ -2,6 +2,7 @@
 #include "platform/web/form.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "platform/common/column.h"
@@ -19,21 +20,33 @@ val PageRoot() {
   return root.isNull() ? Document()["body"] : root;
 }
 
+// The window the build wrote into the page, or null.
+val WrittenWindow() {
+  return PageRoot().call<val>("querySelector", std::string(".vd-window"));
+}
+
 }  // namespace
 
 TWebForm::TWebForm(const TFormProps& props)
-    : window_(CreateElement("div", "vd-window")), client_(CreateElement("div", "vd-client")) {
-  window_.set("hidden", true);
-  val titleBar = CreateElement("div", "vd-titlebar");
-  val icon = CreateElement("span", "vd-window-icon");
-  val caption = CreateElement("span", "vd-window-caption");
-  caption.set("textContent", std::string(props.caption));
-  titleBar.call<void>("append", icon, caption);
-  window_.call<void>("append", titleBar, client_);
-  SetStyle(window_, "--vd-outer-width", Px(props.bounds.width));
-  SetStyle(window_, "--vd-outer-height", Px(props.bounds.height));
-  SetStyle(client_, "background-color", CssColour(props.colour));
-  SetStyle(client_, "--vd-rows", std::to_string(DroppedRows));
+    : window_(WrittenWindow()),
+      client_(window_.isNull() ? CreateElement("div", "vd-client")
+                               : window_.call<val>("querySelector", std::string(".vd-client"))) {
+  SetAdopting(!window_.isNull());
+  if (!Adopting()) {
+    window_ = CreateElement("div", "vd-window");
+    window_.set("hidden", true);
+    val titleBar = CreateElement("div", "vd-titlebar");
+    val icon = CreateElement("span", "vd-window-icon");
+    val caption = CreateElement("span", "vd-window-caption");
+    caption.set("textContent", std::string(props.caption));
+    titleBar.call<void>("append", icon, caption);
+    window_.call<void>("append", titleBar, client_);
+    SetStyle(window_, "--vd-outer-width", Px(props.bounds.width));
+    SetStyle(window_, "--vd-outer-height", Px(props.bounds.height));
+    SetStyle(client_, "background-color", CssColour(props.colour));
+    SetStyle(client_, "--vd-rows", std::to_string(DroppedRows));
+    PageRoot().call<void>("append", window_);
+  }
   Listen(window_, "keydown", [this](val event) { KeyDown(event); });
   // As on the desktop, a press on the caption, the background or a label leaves the focus
   // where it was; a caption's click still reaches its control.
@@ -42,13 +55,41 @@ TWebForm::TWebForm(const TFormProps& props)
       event.call<void>("preventDefault");
     }
   });
-  PageRoot().call<void>("append", window_);
   // CSS pixels are 96 to the inch whatever the screen: the layout stands as it was made.
   ScaleFor(DesignDpi, props.font);
 }
 
+TLabel* TWebForm::CreateLabel(const TControlProps& props) {
+  next_ = props.name;
+  return TFormFront::CreateLabel(props);
+}
+
+TEdit* TWebForm::CreateEdit(const TControlProps& props) {
+  next_ = props.name;
+  return TFormFront::CreateEdit(props);
+}
+
+TComboBox* TWebForm::CreateComboBox(const TControlProps& props) {
+  next_ = props.name;
+  return TFormFront::CreateComboBox(props);
+}
+
+TButton* TWebForm::CreateButton(const TControlProps& props) {
+  next_ = props.name;
+  return TFormFront::CreateButton(props);
+}
+
+val TWebForm::NextElement(std::string_view tag, std::string_view className) const {
+  if (!Adopting()) return CreateElement(tag, className);
+  const val element = Document().call<val>("getElementById", std::string(next_));
+  if (element.isNull()) throw std::runtime_error("the page has no " + std::string(next_));
+  return element;
+}
+
 void TWebForm::Place(TWebControl& control, const TControlProps& props,
                      const TPlacement& placement) {
+  placed_.push_back({&control, placement.bounds, props.tabOrder});
+  if (Adopting()) return;
   val element = control.Element();
   element.set("id", std::string(props.name));
   const TBounds& b = placement.bounds;
@@ -63,7 +104,6 @@ void TWebForm::Place(TWebControl& control, const TControlProps& props,
     element.call<void>("setAttribute", std::string("inputmode"),
                        std::string(props.accepts == TFieldText::Decimal ? "decimal" : "numeric"));
   }
-  placed_.push_back({&control, b, props.tabOrder});
 }
 
 int TWebForm::TextHeight(std::string_view face, int height) const {
@@ -76,11 +116,12 @@ int TWebForm::TextHeight(std::string_view face, int height) const {
 }
 
 void TWebForm::ChainTabStops(const std::vector<TWebStop*>& stops) {
+  first_ = stops.empty() ? nullptr : stops.front();
+  if (Adopting()) return;
   for (std::size_t i = 0; i < stops.size(); ++i) {
     // The page's own Tab order follows the chain too, for anything that walks it.
     stops[i]->FocusTarget().set("tabIndex", static_cast<int>(i) + 1);
   }
-  first_ = stops.empty() ? nullptr : stops.front();
   ArrangeInOneColumn();
 }
 
@@ -125,7 +166,13 @@ void TWebForm::ArrangeInOneColumn() {
 }
 
 void TWebForm::Show() {
+  const bool adopted = Adopting();
+  SetAdopting(false);
   window_.set("hidden", false);
+  if (adopted) {
+    for (const auto& control : controls_) control->TakeOver();
+    if (window_.call<bool>("contains", Document()["activeElement"])) return;
+  }
   // As Tab would: typing at once replaces "请选择".
   if (first_ != nullptr) first_->Focus(true);
 }

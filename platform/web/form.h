@@ -20,8 +20,14 @@ class TWebForm : public TFormFront<TWebForm, TWebStop*> {
   explicit TWebForm(const TFormProps& props);
 
   val Element() const { return window_; }
-  // Shows the form, the first tab stop focused.
+  // Shows the form, the first tab stop focused unless a control of the page's markup has the
+  // focus already.
   void Show();
+
+  TLabel* CreateLabel(const TControlProps& props) override;
+  TEdit* CreateEdit(const TControlProps& props) override;
+  TComboBox* CreateComboBox(const TControlProps& props) override;
+  TButton* CreateButton(const TControlProps& props) override;
 
  private:
   friend class TFormFront<TWebForm, TWebStop*>;
@@ -31,18 +37,28 @@ class TWebForm : public TFormFront<TWebForm, TWebStop*> {
     int tabOrder;
   };
 
-  TWebLabel* NewLabel() { return Adopt(std::make_unique<TWebLabel>()); }
-  TWebEdit* NewEdit(bool readOnly) { return Adopt(std::make_unique<TWebEdit>(readOnly)); }
-  TWebComboBox* NewComboBox() { return Adopt(std::make_unique<TWebComboBox>()); }
-  TWebButton* NewButton() { return Adopt(std::make_unique<TWebButton>()); }
+  TWebLabel* NewLabel() {
+    return Adopt(std::make_unique<TWebLabel>(NextElement("span", "vd-control vd-label")));
+  }
+  TWebEdit* NewEdit(bool readOnly) {
+    return Adopt(std::make_unique<TWebEdit>(NextElement("input", "vd-control vd-edit"), readOnly));
+  }
+  TWebComboBox* NewComboBox() {
+    return Adopt(std::make_unique<TWebComboBox>(NextElement("div", "vd-control vd-combo")));
+  }
+  TWebButton* NewButton() {
+    return Adopt(std::make_unique<TWebButton>(NextElement("button", "vd-control vd-button")));
+  }
   void Place(TWebControl& control, const TControlProps& props, const TPlacement& placement);
   int TextHeight(std::string_view face, int height) const;
   void ChainTabStops(const std::vector<TWebStop*>& stops);
 
+  // The element of the control about to be made: the page's, or a new one.
+  val NextElement(std::string_view tag, std::string_view className) const;
   template <class Control>
   Control* Adopt(std::unique_ptr<Control> control) {
     Control* adopted = control.get();
-    client_.call<void>("append", adopted->Element());
+    if (!Adopting()) client_.call<void>("append", adopted->Element());
     controls_.push_back(std::move(control));
     return adopted;
   }
@@ -54,6 +70,7 @@ class TWebForm : public TFormFront<TWebForm, TWebStop*> {
   std::vector<std::unique_ptr<TWebControl>> controls_;
   std::vector<TPlaced> placed_;
   TWebStop* first_ = nullptr;
+  std::string_view next_;
 };
 
 inline TWebForm& Native(const TForm& form) {

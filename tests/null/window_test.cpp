@@ -303,6 +303,28 @@ TEST_F(NullWindow, MendedFaultsReadLongTextsWhole) {
   }
 }
 
+// A backend whose decimal symbol is dear to read (the page's) gives a reader instead.
+TEST(DecimalSymbolReader, ReadsOnceAtTheFirstUseAndASymbolSetLaterReplacesIt) {
+  TApplication& application = Application();
+  const std::string before = application.DecimalSymbol();
+  int reads = 0;
+  application.SetDecimalSymbolReader([&reads] {
+    ++reads;
+    return std::string(",");
+  });
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(application.DecimalSymbol(), ",");
+  EXPECT_EQ(application.DecimalSymbol(), ",");
+  EXPECT_EQ(reads, 1);
+  application.SetDecimalSymbolReader([&reads] {
+    ++reads;
+    return std::string(",");
+  });
+  application.SetDecimalSymbol(before);
+  EXPECT_EQ(application.DecimalSymbol(), before);
+  EXPECT_EQ(reads, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -6,8 +6,8 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { cases } from "./cases.mjs";
-import { cssColour, desktop, enterExample, keptOffline, launch, open, phone, serve, siteDir,
-  state } from "./site.mjs";
+import { cssColour, desktop, enterExample, focused, keptOffline, launch, open, phone, serve,
+  siteDir, state } from "./site.mjs";
 
 const example = cases.workedExamples[0];
 
@@ -107,6 +107,36 @@ describe("on a phone", () => {
   });
 });
 
+describe("before the program is ready", () => {
+  it("the window stands and takes typing, which the program keeps", async () => {
+    const context = await browser.newContext({ locale: browser.vdLang, ...desktop });
+    const page = await context.newPage();
+    page.errors = [];
+    page.on("pageerror", (error) => page.errors.push(error.message));
+    let release;
+    const held = new Promise((done) => { release = done; });
+    await page.route("**/voltage-drop.js", async (route) => { await held; await route.continue(); });
+    await page.goto(server.url, { waitUntil: "domcontentloaded" });
+    assert.equal(await page.isVisible("#Button1"), true, "the window before the program");
+    await page.fill("#ComboBox1 input", example.typedLuminaire);
+    await page.fill("#Edit6", example.length);
+    await page.fill("#Edit7", example.load);
+    assert.equal(await page.$("html[data-vd-ready]"), null, "typed before the program ran");
+    release();
+    await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+    const shown = await state(page);
+    assert.deepEqual([shown.fields.Edit6, shown.fields.Edit7], [example.length, example.load]);
+    assert.notEqual(shown.fields.Edit1, "", "the typed luminaire is chosen, as typing chooses it");
+    assert.equal(await focused(page), "Edit7", "the focus stays where the user put it");
+    await page.click("#ComboBox2 .vd-combo-button");
+    await page.click(`#ComboBox2 .vd-combo-option >> nth=${example.conductor}`);
+    await page.click("#Button1");
+    assert.deepEqual((await state(page)).results, example.results);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});
+
 describe("the link to the schedule page", () => {
   it("stands under the window at desktop width and at the end of the column on a phone", async () => {
     for (const [name, options] of [["desktop", desktop], ["phone", phone]]) {
@@ -141,7 +171,7 @@ describe("offline", () => {
     const worker = readFileSync(join(siteDir, "service-worker.js"), "utf8");
     const name = /const cacheName = "([^"]*)"/.exec(worker)[1];
     assert.match(name, new RegExp(`^voltage-drop-${version.replaceAll(".", "\\.")}-[0-9a-f]{12}$`));
-    for (const file of ["index.html", "voltage-drop.js", "voltage-drop.wasm", "form.css"]) {
+    for (const file of ["index.html", "voltage-drop.js", "voltage-drop.wasm"]) {
       assert.ok(worker.includes(`"${file}"`), `${file} is kept`);
     }
   });
