@@ -120,7 +120,7 @@ class TSheet {
         line_(line) {
     calculator_.Compute(circuit_, result_);
     if (result_.error.empty()) {
-      const std::string_view recorded = TrimBlanks(Cell(RecordedError()));
+      const std::string_view recorded = TrimBlanks(Cell(columns_.ColumnOf("error")));
       if (!recorded.empty()) {
         result_.error = std::string(recorded);
         result_.input.reset();
@@ -146,12 +146,6 @@ class TSheet {
  private:
   std::string_view Cell(std::optional<std::size_t> at) const {
     return at && *at < fields_.size() ? std::string_view(fields_[*at]) : std::string_view();
-  }
-  std::optional<std::size_t> RecordedError() const {
-    for (std::size_t k = 0; k < columns_.output.size(); ++k) {
-      if (columns_.output[k] && OutputColumns[*columns_.output[k]] == "error") return k;
-    }
-    return std::nullopt;
   }
   std::string Where() const { return "第 " + std::to_string(line_) + " 行"; }
   std::string Number(float value) const { return ShortestSingle(value, symbol_); }

@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "schedule/circuit.h"
@@ -34,6 +35,14 @@ struct THeader {
       found += InputColumns[c].required && position[c] ? 1 : 0;
     }
     return found;
+  }
+
+  // Where the header holds one of the OutputColumns, such as "error".
+  std::optional<std::size_t> ColumnOf(std::string_view outputName) const {
+    for (std::size_t k = 0; k < output.size(); ++k) {
+      if (output[k] && OutputColumns[*output[k]] == outputName) return k;
+    }
+    return std::nullopt;
   }
 };
 

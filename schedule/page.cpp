@@ -7,10 +7,10 @@
 #include "core/failures.h"
 #include "schedule/book.h"
 #include "schedule/circuit.h"
+#include "schedule/header.h"
 #include "schedule/text.h"
 #include "schedule/workbook.h"
 #include "text/decimal_symbol.h"
-#include "text/utf.h"
 
 namespace vd::schedule {
 namespace {
@@ -31,17 +31,10 @@ float PageLimit(const TPageOptions& options) {
 }
 
 std::string CheckedDecimalSymbol(const std::string& symbol) {
-  const std::optional<char32_t> code = text::SingleCharacter(symbol);
-  if (!code || text::DecimalSymbolFrom(std::u32string(1, *code)) != symbol) {
+  if (!text::IsDecimalSymbol(symbol)) {
     throw TScheduleFailure("小数点需要一个能分隔小数的字符，而不是 '" + Quotable(symbol) + "'");
   }
   return symbol;
-}
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(TrimBlanks(text));
-  for (char& ch : out) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-  return out;
 }
 
 }  // namespace
@@ -90,9 +83,7 @@ TSchedulePage::TSchedulePage(std::string_view bytes, const TPageOptions& options
   const TScheduleSummary run = RunAnySchedule(bytes, nothing, "", keep, log, runOptions);
 
   const TRecord& header = records_.front();
-  for (std::size_t k = 0; k < header.fields.size(); ++k) {
-    if (LowerAscii(header.fields[k]) == "error") errorColumn_ = k;
-  }
+  errorColumn_ = ReadHeader(header.fields).ColumnOf("error");
   std::istringstream notes(header.message);
   for (std::string note; std::getline(notes, note);) summary_.notes.push_back(note);
   summary_.circuits = run.rows;

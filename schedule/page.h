@@ -18,6 +18,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,7 +72,7 @@ class TSchedulePage {
   std::string decimalSymbol_;
   TInputForm form_;
   std::vector<TRecord> records_;  // the header first
-  std::size_t errorColumn_ = 0;
+  std::optional<std::size_t> errorColumn_;
   TPageSummary summary_;
 };
 

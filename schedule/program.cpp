@@ -20,7 +20,6 @@
 #include "schedule/text.h"
 #include "schedule/workbook.h"
 #include "text/decimal_symbol.h"
-#include "text/utf.h"
 
 #ifndef VD_VERSION
 #define VD_VERSION "unknown"
@@ -219,10 +218,8 @@ TArguments Parse(const std::vector<std::string>& args) {
   return parsed;
 }
 
-// One character, and one that the window's rule would take from a locale.
 void CheckDecimalSymbol(const std::string& symbol) {
-  const std::optional<char32_t> code = text::SingleCharacter(symbol);
-  if (!code || text::DecimalSymbolFrom(std::u32string(1, *code)) != symbol) {
+  if (!text::IsDecimalSymbol(symbol)) {
     throw TBadOption("--decimal-symbol 需要一个能分隔小数的字符，而不是 '" + symbol + "'");
   }
 }

@@ -47,6 +47,20 @@ TEST(DecimalSymbolFrom, TheFirstCharacterWhenItCanSeparateAFraction) {
   }
 }
 
+TEST(IsDecimalSymbol, OneCharacterThatTheLocaleRuleWouldKeep) {
+  const struct {
+    const char* symbol;
+    bool accepted;
+  } cases[] = {
+      {".", true}, {",", true}, {"\u066B", true}, {"，", true},
+      {"", false}, {",,", false}, {"5", false}, {" ", false}, {"-", false}, {"\xFF", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    EXPECT_EQ(IsDecimalSymbol(c.symbol), c.accepted);
+  }
+}
+
 TEST(ErrorBoxText, AFullStopAfterALastCharacterAboveIt) {
   const struct {
     std::string message;

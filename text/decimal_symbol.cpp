@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "text/utf.h"
@@ -51,6 +52,11 @@ std::string DecimalSymbolFrom(std::u32string_view localeDecimalPoint) {
     return ".";
   }
   return EncodeUtf8(localeDecimalPoint.front());
+}
+
+bool IsDecimalSymbol(std::string_view symbol) {
+  const std::optional<char32_t> code = SingleCharacter(symbol);
+  return code && DecimalSymbolFrom(std::u32string(1, *code)) == symbol;
 }
 
 }  // namespace vd::text

@@ -7,6 +7,10 @@
 //   DecimalSymbolFrom(U",")  == ","      DecimalSymbolFrom(U"\u066B") == "\u066B" (Arabic)
 //   DecimalSymbolFrom(U"")   == "."      DecimalSymbolFrom(U"\u0663") == "." (a digit)
 //
+// A symbol given as text, by an option or a page's field, must be one character that this rule
+// keeps:  IsDecimalSymbol(",") and IsDecimalSymbol("٫") hold; IsDecimalSymbol(",,"),
+// IsDecimalSymbol("") and IsDecimalSymbol("5") do not.
+//
 // Each platform reads the locale's decimal point and passes it here, at start-up and whenever
 // the system announces a change of its settings.
 #pragma once
@@ -17,5 +21,6 @@
 namespace vd::text {
 
 std::string DecimalSymbolFrom(std::u32string_view localeDecimalPoint);
+bool IsDecimalSymbol(std::string_view symbol);
 
 }  // namespace vd::text

@@ -2,12 +2,14 @@
 // The page's figures in headless Chromium, beside a plain page with the same 38 elements and no
 // script: what a first visit transfers, gzip-compressed; the time until the window is painted and
 // until a calculation can be made; and the time of one calculation. Medians of several fresh visits.
+// The window's own markup with its scripts taken out is timed too: what its look costs, apart
+// from the program.
 //   node bench/web/page.mjs [visits]     (VD_SITE and VD_WINDOW_CASES as for tests/web)
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, readFile, rm, symlink, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { cases } from "../../tests/web/cases.mjs";
-import { desktop, enterExample, launch, serve } from "../../tests/web/site.mjs";
+import { desktop, enterExample, launch, serve, siteDir } from "../../tests/web/site.mjs";
 
 const visits = Number(process.argv[2] ?? 9);
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -52,10 +54,14 @@ const browser = await launch();
 const server = await serve();
 const plainDir = await mkdtemp(join(tmpdir(), "vd-plain-"));
 await writeFile(join(plainDir, "index.html"), plainPage());
+const windowPage = await readFile(join(siteDir, "index.html"), "utf8");
+await writeFile(join(plainDir, "markup.html"), windowPage.replace(/<script[\s\S]*?<\/script>/g, ""));
+await symlink(join(siteDir, "icons"), join(plainDir, "icons"));
 const plain = await serve(plainDir);
 try {
   const site = { painted: [], ready: [], bytes: 0 };
   const bare = { painted: [], ready: [], bytes: 0 };
+  const markup = { painted: [] };
   let calculation = null;
   for (let i = 0; i < visits; ++i) {
     const program = await visit(browser, server.url, "html[data-vd-ready]");
@@ -87,16 +93,23 @@ try {
     bare.ready.push(other.ready);
     bare.bytes = other.bytes;
     await other.context.close();
+    const look = await visit(browser, `${plain.url}markup.html`, "#Button1");
+    markup.painted.push(look.painted);
+    await look.context.close();
   }
   const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
   const ms = (value) => `${value.toFixed(1)} ms`;
   console.log(`page figures, ${visits} fresh visits each (medians), Chromium headless`);
   console.log(`  transfer, gzip:        program ${kb(site.bytes)}   plain page ${kb(bare.bytes)}`);
-  const ratio = (key) => (median(site[key]) / median(bare[key])).toFixed(2);
+  const ratio = (key, base = bare.painted) => (median(site[key]) / median(base)).toFixed(2);
   console.log(`  window painted:        program ${ms(median(site.painted))}   plain page ` +
     `${ms(median(bare.painted))}   ratio ${ratio("painted")}`);
   console.log(`  ready to calculate:    program ${ms(median(site.ready))}   plain page loaded ` +
-    `${ms(median(bare.ready))}   ratio ${ratio("ready")}`);
+    `${ms(median(bare.ready))}   ratio ${ratio("ready", bare.ready)}`);
+  console.log(`  the window's markup:   painted ${ms(median(markup.painted))} with no script, ` +
+    `${(median(markup.painted) / median(bare.painted)).toFixed(2)} of the plain page; the ` +
+    `program painted ${ratio("painted", markup.painted)} and ready ${ratio("ready", markup.painted)} ` +
+    `of it`);
   console.log(`  one calculation:       median ${(calculation.median * 1000).toFixed(0)} µs, ` +
     `slowest batch ${(calculation.worst * 1000).toFixed(0)} µs (showing ${calculation.result})`);
 } finally {

@@ -6,6 +6,7 @@
 //   Place(control, props, placement)   name it, give it its font and its bounds
 //   TextHeight(face, pixelHeight)      the height of a line of text in that font
 //   ChainTabStops(stops)               makes the sorted stops the form's tab order
+// and may hide Creating(props), told of each control before its New* is called.
 //
 //   CreateEdit({"Edit1", {152, 120, 58, 24}, "", {"MS Sans Serif", -13, clFuchsia},
 //               clCaptionText, false, false, 1})   // the second tab stop, 58 x 24 at 96 dpi
@@ -25,6 +26,7 @@ template <class Form, class Stop>
 class TFormFront : public INativeForm {
  public:
   TLabel* CreateLabel(const TControlProps& props) override {
+    Self().Creating(props);
     auto* label = Self().NewLabel();
     Self().Place(*label, props, Placement(props, false));
     label->SetFontColor(props.font.colour);
@@ -34,14 +36,17 @@ class TFormFront : public INativeForm {
   }
 
   TEdit* CreateEdit(const TControlProps& props) override {
+    Self().Creating(props);
     return PlaceField(Self().NewEdit(props.readOnly), props);
   }
 
   TComboBox* CreateComboBox(const TControlProps& props) override {
+    Self().Creating(props);
     return PlaceField(Self().NewComboBox(), props);
   }
 
   TButton* CreateButton(const TControlProps& props) override {
+    Self().Creating(props);
     auto* button = Self().NewButton();
     Self().Place(*button, props, Placement(props, false));
     button->SetFontColor(props.font.colour);
@@ -54,6 +59,8 @@ class TFormFront : public INativeForm {
   void ApplyTabOrder() override { Self().ChainTabStops(tabOrder_.Stops()); }
 
  protected:
+  void Creating(const TControlProps&) {}
+
   // Works out the scaling from the screen's resolution and the window's font.
   void ScaleFor(int screenDpi, const TFontSpec& windowFont) {
     scale_ = LayoutScale(screenDpi, [&](int height) {

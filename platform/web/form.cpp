@@ -59,26 +59,6 @@ TWebForm::TWebForm(const TFormProps& props)
   ScaleFor(DesignDpi, props.font);
 }
 
-TLabel* TWebForm::CreateLabel(const TControlProps& props) {
-  next_ = props.name;
-  return TFormFront::CreateLabel(props);
-}
-
-TEdit* TWebForm::CreateEdit(const TControlProps& props) {
-  next_ = props.name;
-  return TFormFront::CreateEdit(props);
-}
-
-TComboBox* TWebForm::CreateComboBox(const TControlProps& props) {
-  next_ = props.name;
-  return TFormFront::CreateComboBox(props);
-}
-
-TButton* TWebForm::CreateButton(const TControlProps& props) {
-  next_ = props.name;
-  return TFormFront::CreateButton(props);
-}
-
 val TWebForm::NextElement(std::string_view tag, std::string_view className) const {
   if (!Adopting()) return CreateElement(tag, className);
   const val element = Document().call<val>("getElementById", std::string(next_));

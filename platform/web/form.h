@@ -24,11 +24,6 @@ class TWebForm : public TFormFront<TWebForm, TWebStop*> {
   // focus already.
   void Show();
 
-  TLabel* CreateLabel(const TControlProps& props) override;
-  TEdit* CreateEdit(const TControlProps& props) override;
-  TComboBox* CreateComboBox(const TControlProps& props) override;
-  TButton* CreateButton(const TControlProps& props) override;
-
  private:
   friend class TFormFront<TWebForm, TWebStop*>;
   struct TPlaced {
@@ -37,6 +32,8 @@ class TWebForm : public TFormFront<TWebForm, TWebStop*> {
     int tabOrder;
   };
 
+  // Adopting the page's markup, the next New* takes the element of this name.
+  void Creating(const TControlProps& props) { next_ = props.name; }
   TWebLabel* NewLabel() {
     return Adopt(std::make_unique<TWebLabel>(NextElement("span", "vd-control vd-label")));
   }
