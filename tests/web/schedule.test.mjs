@@ -142,6 +142,11 @@ const inputs = {
     writeFileSync(path, programOutput(file("plain.csv", fixture), "xlsx").bytes);
     return path;
   },
+  // LibreOffice's own workbook, as a spreadsheet saves one: shared strings, numbers as numbers,
+  // its own zip layout. Made from ../office/schedule.csv with
+  //   soffice --headless --infilter='Text - txt - csv (StarCalc):44,34,76,1,,1033'
+  //     --convert-to xlsx schedule.csv
+  "an .xlsx that LibreOffice wrote": () => join(here, "fixtures/libreoffice.xlsx"),
 };
 
 const green = "rgb(0, 128, 0)";
