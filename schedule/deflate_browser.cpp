@@ -102,6 +102,8 @@ std::string WholeStream(bool deflate, std::string_view data, std::size_t limit) 
     throw TInflateLimitError();
   }
   if (kept->second.status == TStreamStatus::Damaged) {
+    // The browser could not compress it: stored blocks are as valid, only larger.
+    if (deflate) return StoredBlocks(data);
     throw TWorkbookError("工作簿已损坏: 压缩数据有误");
   }
   return kept->second.output;

@@ -132,7 +132,7 @@ std::string TSchedulePage::Book() const {
   std::string book;
   for (std::size_t r = 0; r < Rows(); ++r) {
     const std::vector<std::string>& fields = records_[r + 1].fields;
-    if (std::any_of(fields.begin(), fields.end(), [](const std::string& f) { return !f.empty(); })) {
+    if (!NoText(fields)) {
       book += Book(r);
     }
   }
@@ -166,9 +166,7 @@ std::string TSchedulePage::TableRows(std::size_t first, std::size_t count) const
                                            : "<td>");
       html.append(EscapedHtml(reported ? record.message : record.fields[k])).append("</td>");
     }
-    const bool empty = std::all_of(record.fields.begin(), record.fields.end(),
-                                   [](const std::string& field) { return field.empty(); });
-    if (empty) {
+    if (NoText(record.fields)) {
       html += "<td></td>";
     } else {
       html.append("<td><button type=\"button\" class=\"vd-book-row\" data-row=\"")

@@ -16,6 +16,7 @@
 #include <emscripten.h>
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -132,6 +133,9 @@ EMSCRIPTEN_KEEPALIVE int vd_page_run(const char* bytes, int size, const char* li
     Current() = std::make_unique<TSchedulePage>(
         input, TPageOptions{.limit = limit, .decimalSymbol = decimalSymbol},
         [](long long rows) { Deliver("progress", std::to_string(rows)); });
+  } catch (const std::bad_alloc&) {
+    Deliver("failure", "内存不足，文件太大");
+    return 0;
   } catch (const std::exception& failure) {
     if (first != 0 && HandOver()) return 1;
     Deliver("failure", failure.what());
@@ -159,8 +163,10 @@ EMSCRIPTEN_KEEPALIVE int vd_page_download(int workbook, int first) {
     std::string made = Current()->Workbook();
     if (first != 0 && HandOver()) return 1;
     Deliver("xlsx", made);
+  } catch (const std::bad_alloc&) {
+    Deliver("refused", "内存不足，无法生成下载文件");
   } catch (const std::exception& failure) {
-    Deliver("failure", failure.what());
+    Deliver("refused", failure.what());
   }
   return 0;
 }
@@ -170,8 +176,10 @@ EMSCRIPTEN_KEEPALIVE void vd_page_book(int row) {
   if (!Current()) return;
   try {
     Deliver("book", row < 0 ? Current()->Book() : Current()->Book(static_cast<std::size_t>(row)));
+  } catch (const std::bad_alloc&) {
+    Deliver("refused", "内存不足，整个计算书太大：请按行打开计算书");
   } catch (const std::exception& failure) {
-    Deliver("failure", failure.what());
+    Deliver("refused", failure.what());
   }
 }
 

@@ -61,10 +61,7 @@ struct TRow {
   long long line = 0;
   std::string problem;
 
-  bool Empty() const {
-    return std::all_of(fields.begin(), fields.end(),
-                       [](const std::string& field) { return field.empty(); });
-  }
+  bool Empty() const { return NoText(fields); }
 };
 
 class TRowSource {

@@ -66,6 +66,11 @@ std::string NormalName(std::string_view text) {
   return out;
 }
 
+bool NoText(const std::vector<std::string>& fields) {
+  return std::all_of(fields.begin(), fields.end(),
+                     [](const std::string& field) { return field.empty(); });
+}
+
 std::string Quotable(std::string_view text) {
   std::string out;
   for (const char ch : text) {

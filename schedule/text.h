@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vd::schedule {
 
@@ -20,5 +21,7 @@ inline bool SameName(std::string_view text, std::string_view name) {
 }
 // The text with each NUL shown as "<NUL>", for a message that quotes it.
 std::string Quotable(std::string_view text);
+// A record of no text at all, such as a spreadsheet's row of empty cells: {"", ""} but not {" "}.
+bool NoText(const std::vector<std::string>& fields);
 
 }  // namespace vd::schedule

@@ -8,19 +8,21 @@ const requests = [];
 let wanted = [];
 let ready = false;
 let working = false;
+// The file of the last run: a row's number means a row of that file only.
+let current = 0;
 
 var Module = {
   vdDeliver(kind, bytes) {
     if (kind === "csv" || kind === "xlsx") {
-      postMessage({kind, bytes}, [bytes.buffer]);
+      postMessage({kind, bytes, file: current}, [bytes.buffer]);
     } else if (kind === "rows") {
       // A row a line, each ending in a line break.
       const text = texts.decode(bytes);
       let count = 0;
       for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) ++count;
-      postMessage({kind, text, count});
+      postMessage({kind, text, count, file: current});
     } else {
-      postMessage({kind, text: texts.decode(bytes)});
+      postMessage({kind, text: texts.decode(bytes), file: current});
     }
   },
   vdWant(index, deflate, bytes, limit) {
@@ -67,6 +69,14 @@ async function stream({deflate, bytes, limit}) {
   return {status: Done, output};
 }
 
+// A failed allocation gives 0 once the heap may grow; writing there would overwrite the program.
+function copyIn(bytes) {
+  const data = Module._malloc(bytes.length || 1);
+  if (!data) throw new Error("内存不足，文件太大");
+  Module.HEAPU8.set(bytes, data);
+  return data;
+}
+
 // Calls `entry` with `first` 1, then again with 0 for as long as it wants streams done.
 async function call(entry, types, args) {
   for (let first = 1; ; first = 0) {
@@ -75,8 +85,7 @@ async function call(entry, types, args) {
     if (!again) return;
     for (const want of wanted) {
       const {status, output} = await stream(want);
-      const data = Module._malloc(output.length || 1);
-      Module.HEAPU8.set(output, data);
+      const data = copyIn(output);
       Module.ccall("vd_page_kept", null, ["number", "number", "number", "number"],
                    [want.index, status, data, output.length]);
       Module._free(data);
@@ -90,8 +99,8 @@ async function handle(request) {
       Module.ccall("vd_page_decimal_symbol", null, ["string"], [request.point]);
       break;
     case "run": {
-      const data = Module._malloc(request.bytes.length || 1);
-      Module.HEAPU8.set(request.bytes, data);
+      current = request.file;
+      const data = copyIn(request.bytes);
       try {
         await call("vd_page_run", ["number", "number", "string", "string"],
                    [data, request.bytes.length, request.limit, request.decimal]);
@@ -104,6 +113,8 @@ async function handle(request) {
       await call("vd_page_download", ["number"], [request.workbook ? 1 : 0]);
       break;
     case "book":
+      // A row of a table that a new file's run has replaced since.
+      if (request.row >= 0 && request.file !== current) break;
       Module.ccall("vd_page_book", null, ["number"], [request.row]);
       break;
   }
@@ -113,22 +124,29 @@ async function next() {
   if (!ready || working) return;
   working = true;
   while (requests.length > 0) {
+    const request = requests.shift();
     try {
-      await handle(requests.shift());
+      await handle(request);
     } catch (error) {
-      postMessage({kind: "failure", text: `程序出错: ${error}`});
+      // A run that fails leaves no results; a download or a book that fails leaves them as they are.
+      postMessage({kind: request.kind === "run" ? "failure" : "refused",
+                   text: `程序出错: ${error.message ?? error}`, file: current});
     }
   }
   working = false;
 }
 
 onmessage = ({data}) => {
-  // A new file or new options make the runs still waiting pointless.
-  if (data.kind === "run") {
-    for (let i = requests.length - 1; i >= 0; --i) {
+  // A new file or new options make the runs still waiting pointless. The new run takes the place
+  // of the first of them, so that a download asked for after it still gets the newer results.
+  const waiting = data.kind === "run" ? requests.findIndex((r) => r.kind === "run") : -1;
+  if (waiting < 0) {
+    requests.push(data);
+  } else {
+    for (let i = requests.length - 1; i > waiting; --i) {
       if (requests[i].kind === "run") requests.splice(i, 1);
     }
+    requests[waiting] = data;
   }
-  requests.push(data);
   next();
 };

@@ -14,8 +14,14 @@ if ("serviceWorker" in navigator) {
 
 const $ = (id) => document.getElementById(id);
 const worker = new Worker("schedule-worker.js");
-let file = null;
+// Each chosen file has a number; the worker's answers carry the number of the file they are of.
+const names = new Map();
+let choices = 0;
 let bytes = null;
+let running = 0;
+let shown = 0;
+let knowDecimal;
+const decimalKnown = new Promise((known) => { knowDecimal = known; });
 // The rows' <tr>s as the worker made them, a line each, in slices split only when a row of the
 // slice comes into view: only the rows in view are in the table, as a browser lays out a table
 // of thousands of rows for seconds.
@@ -44,19 +50,36 @@ function run() {
   setBusy(true);
   showMessage("");
   $("progress-text").textContent = "";
-  worker.postMessage({kind: "run", bytes, limit: $("limit").value, decimal: $("decimal").value});
+  worker.postMessage({kind: "run", file: running, bytes, limit: $("limit").value,
+                      decimal: $("decimal").value});
 }
 
 async function choose(chosen) {
   if (!chosen) return;
-  file = chosen;
+  const mine = ++choices;
   setBusy(true);
-  bytes = new Uint8Array(await chosen.arrayBuffer());
+  let read;
+  try {
+    read = new Uint8Array(await chosen.arrayBuffer());
+  } catch {
+    if (mine === choices) {
+      setBusy(false);
+      showMessage(`无法读取文件 '${chosen.name}'`);
+    }
+    return;
+  }
+  // The browser's decimal symbol is the option's default, so the first run waits for it.
+  await decimalKnown;
+  // Of two files chosen in quick succession, the later stands, whichever is read first.
+  if (mine !== choices) return;
+  names.set(mine, chosen.name);
+  running = mine;
+  bytes = read;
   run();
 }
 
-function save(bytes, extension, type) {
-  const stem = file.name.replace(/\.[^.]*$/, "") || "schedule";
+function save(bytes, extension, type, file) {
+  const stem = names.get(file).replace(/\.[^.]*$/, "") || "schedule";
   const link = document.createElement("a");
   link.href = URL.createObjectURL(new Blob([bytes], {type}));
   link.download = `${stem}-电压降.${extension}`;
@@ -115,6 +138,7 @@ worker.onmessage = ({data}) => {
       }
       $("decimal").value = data.text;
       document.documentElement.dataset.vdReady = "";
+      knowDecimal();
       break;
     case "progress":
       $("progress-text").textContent = `已算 ${data.text} 行`;
@@ -128,10 +152,13 @@ worker.onmessage = ({data}) => {
       slices = [];
       rowCount = 0;
       break;
+    case "refused":
+      showMessage(data.text);
+      break;
     case "summary": {
       const s = JSON.parse(data.text);
       $("summary").textContent =
-          `${file.name}（${s.form}）：${s.circuits} 个回路，${s.overLimit} 个超过允许压降，` +
+          `${names.get(data.file)}（${s.form}）：${s.circuits} 个回路，${s.overLimit} 个超过允许压降，` +
           `${s.rowsWithErrors} 行有错误` + s.notes.map((n) => `\n${n}`).join("");
       $("summary").hidden = false;
       break;
@@ -140,6 +167,7 @@ worker.onmessage = ({data}) => {
       $("table").innerHTML = data.text;
       $("table").scrollTop = 0;
       columns = $("table").querySelectorAll("th").length;
+      shown = data.file;
       slices = [];
       rowCount = 0;
       break;
@@ -156,10 +184,11 @@ worker.onmessage = ({data}) => {
       showBook(data.text);
       break;
     case "csv":
-      save(data.bytes, "csv", "text/csv");
+      save(data.bytes, "csv", "text/csv", data.file);
       break;
     case "xlsx":
-      save(data.bytes, "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+      save(data.bytes, "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+           data.file);
       break;
   }
 };
@@ -174,7 +203,7 @@ $("xlsx").addEventListener("click", () => worker.postMessage({kind: "download", 
 $("book-all").addEventListener("click", () => worker.postMessage({kind: "book", row: -1}));
 $("table").addEventListener("click", (event) => {
   const button = event.target.closest(".vd-book-row");
-  if (button) worker.postMessage({kind: "book", row: Number(button.dataset.row)});
+  if (button) worker.postMessage({kind: "book", row: Number(button.dataset.row), file: shown});
 });
 $("table").addEventListener("scroll", repaint);
 addEventListener("resize", repaint);

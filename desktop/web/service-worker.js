@@ -1,17 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps every file of the site, so that each page works offline after its first visit: the
 // window page's files on installation, the schedule page's once that page asks (the window's
-// page never loads them). The cache's name carries the version and a digest of the files, so
-// that any new build changes this script and its files replace the old ones on activation.
+// page never loads them) or once an earlier build had kept them. The cache's name carries the
+// version and a digest of the files, so that any new build changes this script and its files
+// replace the old ones on activation.
 const cacheName = "voltage-drop-@CACHE_NAME@";
 const files = ["./", @FILES@];
 const scheduleFiles = [@SCHEDULE_FILES@];
 
+// Whether an earlier build kept the schedule page: its cache goes on activation.
+async function scheduleKept() {
+  for (const name of await caches.keys()) {
+    if (name !== cacheName && await (await caches.open(name)).match("schedule.html")) return true;
+  }
+  return false;
+}
+
 self.addEventListener("install", (event) => {
-  // Past the browser's own cache, so that a new program never lands beside an old one.
-  const fresh = files.map((file) => new Request(file, { cache: "reload" }));
-  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(fresh))
-    .then(() => self.skipWaiting()));
+  event.waitUntil((async () => {
+    const wanted = (await scheduleKept()) ? files.concat(scheduleFiles) : files;
+    // Past the browser's own cache, so that a new program never lands beside an old one.
+    const fresh = wanted.map((file) => new Request(file, { cache: "reload" }));
+    await (await caches.open(cacheName)).addAll(fresh);
+    await self.skipWaiting();
+  })());
 });
 
 self.addEventListener("activate", (event) => {

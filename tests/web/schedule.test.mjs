@@ -5,7 +5,7 @@
 //   VD_SCHEDULE_PROGRAM   the native voltage-drop-schedule that gives the expected output
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { deflateRawSync } from "node:zlib";
@@ -270,19 +270,85 @@ describe("what is no schedule", () => {
 
 describe("a large schedule", () => {
   it("shows its progress while the worker computes, and keeps every row", async () => {
-    const rows = 30000;
+    const rows = 60000;
     const body = "WL,高压钠灯,2.5,100,1000,,,\n".repeat(rows);
     const input = file("large.csv", Buffer.concat([fixture.subarray(0, fixture.indexOf("\n") + 1),
       Buffer.from(body)]));
     const page = await openSchedule();
+    await choose(page, inputs["a UTF-8 CSV with a byte-order mark"]());
     await page.setInputFiles("#file", input);
-    await page.waitForSelector("#busy:not([hidden])");
+    // A book asked for from the table still shown is of no row of the new file. It is clicked
+    // in the same task that sees the old table, so the request follows the new run.
+    await page.waitForFunction(() => document.querySelector("#progress-text").textContent);
+    const clickedOld = await page.evaluate(() => {
+      const old = document.querySelector("#summary").textContent.startsWith("bom.csv");
+      if (old) document.querySelector(".vd-book-row[data-row='2']").click();
+      return old;
+    });
+    assert.ok(clickedOld, "the old table is still shown while the new file computes");
     // The page answers while the worker works.
+    await page.waitForSelector("#busy:not([hidden])");
     assert.equal(await page.evaluate(() => 1 + 1), 2);
     await page.waitForFunction(() => document.body.getAttribute("aria-busy") === "false");
-    assert.match(await page.textContent("#summary"), new RegExp(`${rows} 个回路`));
+    assert.match(await page.textContent("#summary"), new RegExp(`^large.csv（UTF-8）：${rows} 个回路`));
     assert.equal(await page.isHidden("#busy"), true);
+    assert.equal(await page.isHidden("#message"), true);
+    assert.equal(await page.isEnabled("#csv"), true);
+    await page.click(".vd-book-row >> nth=0");
+    await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+    assert.equal(await page.textContent("#sheets .vd-title"), "电压降计算书 · WL");
     await page.context().close();
+  });
+});
+
+describe("before the worker is ready", () => {
+  it("a file chosen at once is computed in the browser's decimal symbol", async () => {
+    const context = await browser.newContext({ ...desktop, locale: "de-DE" });
+    let release;
+    const held = new Promise((done) => { release = done; });
+    await context.route("**/schedule-worker.js", async (route) => { await held; await route.continue(); });
+    const page = await context.newPage();
+    await page.goto(`${server.url}schedule.html`);
+    const input = inputs["a UTF-8 CSV with a byte-order mark"]();
+    await page.setInputFiles("#file", input);
+    release();
+    await page.waitForSelector(".vd-results");
+    assert.equal(await page.inputValue("#decimal"), ",");
+    const expected = programOutput(input, "csv", ["--decimal-symbol", ","]);
+    assert.ok((await download(page, "#csv")).equals(expected.bytes));
+    await context.close();
+  });
+});
+
+describe("a new build of the site", () => {
+  it("keeps the schedule page offline where the old build had kept it", async () => {
+    const site = join(scratch, "site");
+    cpSync(siteDir, site, { recursive: true });
+    const own = await serve(site);
+    const context = await browser.newContext({ locale: browser.vdLang, ...desktop });
+    const page = await context.newPage();
+    await page.goto(`${own.url}schedule.html`);
+    await keptOffline(page);
+    await page.waitForSelector("html[data-vd-offline]", { state: "attached" });
+    const worker = join(site, "service-worker.js");
+    const script = readFileSync(worker, "utf8");
+    const next = `${/const cacheName = "([^"]+)"/.exec(script)[1]}-next`;
+    writeFileSync(worker, script.replace(/const cacheName = "[^"]+"/, `const cacheName = "${next}"`));
+    // The new build comes with a visit to the window's page, which never asks for the schedule's.
+    await page.goto(own.url);
+    await page.evaluate(async (name) => {
+      for (;;) {
+        const names = await caches.keys();
+        if (names.length === 1 && names[0] === name) return;
+        await new Promise((poll) => setTimeout(poll, 20));
+      }
+    }, next);
+    await own.close();
+    await page.goto(`${own.url}schedule.html`);
+    await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+    await choose(page, inputs["a GBK CSV"]());
+    assert.match(await page.textContent("#summary"), /5 个回路/);
+    await context.close();
   });
 });
 
