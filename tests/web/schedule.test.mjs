@@ -114,6 +114,16 @@ async function openSchedule(options = desktop) {
   return page;
 }
 
+// The schedule page from the server at `url`, once the service worker has kept it for offline use.
+async function openKeptOffline(url, options) {
+  const context = await browser.newContext({ locale: browser.vdLang, ...options });
+  const page = await context.newPage();
+  await page.goto(`${url}schedule.html`);
+  await keptOffline(page);
+  await page.waitForSelector("html[data-vd-offline]", { state: "attached" });
+  return { context, page };
+}
+
 async function choose(page, path) {
   await page.setInputFiles("#file", path);
   await page.waitForFunction(() => !document.body.getAttribute("aria-busy")?.startsWith("t") &&
@@ -325,11 +335,7 @@ describe("a new build of the site", () => {
     const site = join(scratch, "site");
     cpSync(siteDir, site, { recursive: true });
     const own = await serve(site);
-    const context = await browser.newContext({ locale: browser.vdLang, ...desktop });
-    const page = await context.newPage();
-    await page.goto(`${own.url}schedule.html`);
-    await keptOffline(page);
-    await page.waitForSelector("html[data-vd-offline]", { state: "attached" });
+    const { context, page } = await openKeptOffline(own.url, desktop);
     const worker = join(site, "service-worker.js");
     const script = readFileSync(worker, "utf8");
     const next = `${/const cacheName = "([^"]+)"/.exec(script)[1]}-next`;
@@ -355,11 +361,7 @@ describe("a new build of the site", () => {
 describe("on a phone, offline", () => {
   it("the same cells and downloads, a book, and a table that scrolls sideways inside itself while the page does not", async () => {
     const own = await serve();
-    const context = await browser.newContext({ locale: browser.vdLang, ...phone });
-    const page = await context.newPage();
-    await page.goto(`${own.url}schedule.html`);
-    await keptOffline(page);
-    await page.waitForSelector("html[data-vd-offline]", { state: "attached" });
+    const { context, page } = await openKeptOffline(own.url, phone);
     await own.close();
     await page.reload();
     await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
