@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/tables.h"
-#include "schedule/schedule.h"
+#include "schedule/engine/schedule.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/tables.h"
-#include "schedule/xlsx.h"
+#include "schedule/formats/xlsx.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 # The schedule program's peak resident memory, by /usr/bin/time, on generated schedules of 10^5
 # and 10^6 circuits (every luminaire and size, 5 to 500 m, 100 W to 20 kW), read from a file and
 # written to another: streamed, the two peaks are the same.
-#   bench/schedule_memory.sh build/schedule/voltage-drop-schedule
+#   bench/schedule_memory.sh build/schedule/console/voltage-drop-schedule
 set -euo pipefail
 exe=$1
 scratch=$(mktemp -d)

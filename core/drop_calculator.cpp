@@ -34,7 +34,7 @@ double Approximately(TExtended x) {
 std::int32_t LastBelow(const TDropSteps<TExtended>& steps, float limit) {
   const auto below = [&](std::int32_t L) {
     try {
-      return steps.AtLength(L) < limit;
+      return DropVerdict(steps.AtLength(L), limit) == TDropVerdict::Accepted;
     } catch (const Exception&) {
       return false;
     }
@@ -73,8 +73,9 @@ TLongestRun TDropCalculator::LongestRun(const TDropInput& in, TDropCase which, f
   try {
     const TDropSteps<TExtended> steps(in.c, terms.R, terms.X, terms.F, in.P, in.K, terms.D);
     // c = 0 faults at every length, and nothing is below a limit of 0 or less.
-    const float atZero = steps.AtLength(0);
-    if (!(atZero < limit)) return TLongestRun::None();
+    if (DropVerdict(steps.AtLength(0), limit) == TDropVerdict::TooHigh) {
+      return TLongestRun::None();
+    }
     return TLongestRun::Of(LastBelow(steps, limit));
   } catch (const Exception&) {
     return TLongestRun::None();  // |c| > 1 or c = 0: no length computes

@@ -38,9 +38,13 @@ float CalcVoltageDropIn(float c, float R, float X, float F, std::int32_t P, floa
 
 enum class TDropVerdict { Accepted, TooHigh };
 
-// Too high at DropLimitPercent or more, decided on the single value and not on its text:
+// Too high at the limit or more, decided on the single value and not on its text; the one rule
+// by which the window colours a result and the schedule judges it:
 //   DropVerdict(5.0f) == TooHigh   DropVerdict(4.9999995f) == Accepted, though it shows "5.00%"
-TDropVerdict DropVerdict(float percent);
+//   DropVerdict(3.49f, 3.0f) == TooHigh
+constexpr TDropVerdict DropVerdict(float percent, float limit = DropLimitPercent) {
+  return percent < limit ? TDropVerdict::Accepted : TDropVerdict::TooHigh;
+}
 
 struct TDropInput {
   float c;    // power factor

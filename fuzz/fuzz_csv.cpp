@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "schedule/csv_reader.h"
-#include "schedule/csv_writer.h"
-#include "schedule/schedule.h"
+#include "schedule/formats/csv_reader.h"
+#include "schedule/formats/csv_writer.h"
+#include "schedule/engine/schedule.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TRead ReadAll(const std::string& text, char delimiter) {
   while (reader.Next(record)) {
     std::size_t bytes = 0;
     for (const std::string& field : record.fields) bytes += field.size();
-    if (bytes > TCsvReader::MaxRecordBytes) Fail("a record beyond the limit");
+    if (bytes > MaxRecordBytes) Fail("a record beyond the limit");
     if (record.line <= line) Fail("lines went back");
     line = record.line;
     if (record.problem != TCsvProblem::None) read.clean = false;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ReadAll(out.str(), delimiter).records.size() != first.records.size()) {
       Fail("records lost or made up");
     }
-  } catch (const vd::schedule::TScheduleFailure&) {
+  } catch (const vd::schedule::EUnusableSchedule&) {
     if (!out.str().empty()) Fail("a refused stream with output");
   }
   return 0;

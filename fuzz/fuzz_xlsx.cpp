@@ -4,7 +4,7 @@
 // - 1 and 2: the rest, split at NUL bytes, is a sheet's XML (1: the inside of its sheetData),
 //   the shared strings' XML and the name of the sheet asked for, zipped with a fixed workbook;
 // - 3: the rest, split at NUL bytes into cells and at 0x01 into rows, written by the writer.
-// Reading either gives rows or throws TWorkbookError; the rows hold valid UTF-8, no more than
+// Reading either gives rows or throws EWorkbookError; the rows hold valid UTF-8, no more than
 // MaxCells cells, and neither a row nor the sheet ends with an empty cell. What the writer
 // wrote reads back as the texts it was given, repaired.
 #include <cstdint>
@@ -15,14 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "schedule/xlsx.h"
-#include "schedule/zip.h"
+#include "schedule/formats/xlsx.h"
+#include "schedule/formats/zip.h"
 #include "text/utf.h"
 
 namespace {
 
 using vd::schedule::TSheetRows;
-using vd::schedule::TWorkbookError;
+using vd::schedule::EWorkbookError;
 using TRows = std::vector<std::vector<std::string>>;
 
 constexpr std::string_view Main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -59,7 +59,7 @@ void Check(const TSheetRows& sheet) {
 void Read(std::string_view archive, std::string_view sheetName, std::string_view symbol) {
   try {
     Check(vd::schedule::ReadWorkbook(archive, sheetName, symbol));
-  } catch (const TWorkbookError&) {
+  } catch (const EWorkbookError&) {
   }
 }
 

@@ -16,7 +16,7 @@ const visits = Number(process.argv[2] ?? 5);
 const rowCount = Number(process.argv[3] ?? 10000);
 const here = new URL(".", import.meta.url).pathname;
 const program = process.env.VD_SCHEDULE_PROGRAM ??
-  join(here, "../../build/schedule/voltage-drop-schedule");
+  join(here, "../../build/schedule/console/voltage-drop-schedule");
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // A schedule of every luminaire and size in turn, as a design office's would mix them.

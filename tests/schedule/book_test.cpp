@@ -16,9 +16,9 @@
 
 #include "core/numbers.h"
 #include "core/tables.h"
-#include "schedule/book.h"
-#include "schedule/csv_reader.h"
-#include "schedule/schedule.h"
+#include "schedule/engine/book.h"
+#include "schedule/formats/csv_reader.h"
+#include "schedule/engine/schedule.h"
 
 namespace vd::schedule {
 namespace {

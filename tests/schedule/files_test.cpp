@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "schedule/files.h"
+#include "schedule/console/files.h"
 #include "tests/schedule/scratch_folder.h"
 
 #ifdef _WIN32
@@ -32,7 +32,7 @@ template <class Action>
 std::string FailureOf(Action action) {
   try {
     action();
-  } catch (const TFileError& failure) {
+  } catch (const EFileError& failure) {
     return failure.what();
   }
   return "no failure";

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "schedule/page.h"
-#include "schedule/program.h"
-#include "schedule/workbook.h"
+#include "schedule/page/page.h"
+#include "schedule/console/program.h"
+#include "schedule/engine/workbook.h"
 #include "scratch_folder.h"
 #include "text/gb18030.h"
 

@@ -16,12 +16,12 @@
 #include "core/failures.h"
 #include "core/numbers.h"
 #include "core/tables.h"
-#include "schedule/circuit.h"
-#include "schedule/csv_reader.h"
-#include "schedule/files.h"
+#include "schedule/engine/circuit.h"
+#include "schedule/formats/csv_reader.h"
+#include "schedule/console/files.h"
 #include "tests/schedule/scratch_folder.h"
-#include "schedule/program.h"
-#include "schedule/schedule.h"
+#include "schedule/console/program.h"
+#include "schedule/engine/schedule.h"
 #include "tests/window_cases.h"
 #include "text/gb18030.h"
 
@@ -418,7 +418,7 @@ TEST(ScheduleRows, TheLimitOfTheRunAndOfEachRow) {
     circuit.limit = limitText;
     TCircuitResult result;
     calculator.Compute(circuit, result);
-    EXPECT_EQ(result.verdict[0], limit == drop ? "high" : "ok");
+    EXPECT_EQ(VerdictText(result.verdict[0]), limit == drop ? "high" : "ok");
     EXPECT_EQ(result.longestRun[0], limit == drop ? "99" : "100");
   }
 }
@@ -1070,7 +1070,7 @@ TEST(CsvReader, RecordsWithTheirLinesAndProblems) {
 }
 
 TEST(CsvReader, AnOverlongRowIsCutAndTheNextOneRead) {
-  const std::size_t beyond = TCsvReader::MaxRecordBytes + 10;
+  const std::size_t beyond = MaxRecordBytes + 10;
   const struct {
     const char* tag;
     std::string text;
@@ -1085,8 +1085,8 @@ TEST(CsvReader, AnOverlongRowIsCutAndTheNextOneRead) {
     TCsvRecord record;
     ASSERT_TRUE(reader.Next(record));
     EXPECT_EQ(record.problem, TCsvProblem::TooLong);
-    EXPECT_LE(record.fields.size(), TCsvReader::MaxRecordBytes + 1);
-    EXPECT_LE(record.fields[0].size(), TCsvReader::MaxRecordBytes);
+    EXPECT_LE(record.fields.size(), MaxRecordBytes + 1);
+    EXPECT_LE(record.fields[0].size(), MaxRecordBytes);
     ASSERT_TRUE(reader.Next(record));
     if (record.IsBlank()) {
       ASSERT_TRUE(reader.Next(record));

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "schedule/files.h"
+#include "schedule/console/files.h"
 
 namespace vd::schedule {
 

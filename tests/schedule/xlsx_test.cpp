@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "schedule/deflate.h"
-#include "schedule/xlsx.h"
-#include "schedule/zip.h"
+#include "schedule/formats/deflate.h"
+#include "schedule/formats/xlsx.h"
+#include "schedule/formats/zip.h"
 
 namespace vd::schedule {
 namespace {
@@ -94,7 +94,7 @@ TSheetRows Read(const std::string& archive, std::string_view sheet = "") {
 std::string ErrorOf(const std::string& archive) {
   try {
     Read(archive);
-  } catch (const TWorkbookError& error) {
+  } catch (const EWorkbookError& error) {
     return error.what();
   }
   return "no error";
@@ -187,7 +187,7 @@ TEST(Workbook, WrittenWithinExcelsLimits) {
 
   TWorkbookWriter wide("wide");
   for (long long column = 0; column < MaxSheetColumns; ++column) wide.Number("1");
-  EXPECT_THROW(wide.Number("1"), TWorkbookError);
+  EXPECT_THROW(wide.Number("1"), EWorkbookError);
 }
 
 TEST(Workbook, NumbersReadAsGeneralShowsThem) {
@@ -295,7 +295,7 @@ TEST(Workbook, SheetsFoundThroughTheWorkbookInAnyNamespacePrefix) {
     try {
       Read(archive, name);
       ADD_FAILURE() << "read";
-    } catch (const TWorkbookError& error) {
+    } catch (const EWorkbookError& error) {
       EXPECT_STREQ(error.what(), message);
     }
   }
@@ -456,9 +456,9 @@ TEST(Workbook, DamagedOrHostileArchivesAreRefused) {
 TEST(Workbook, InflatingStopsAtTheLimitAndTheCapCoversEveryEntry) {
   constexpr std::size_t Zeros = std::size_t{4} << 20;
   const std::string zeros = DeflatedZeros(Zeros);
-  EXPECT_THROW(Inflate(zeros, Zeros - 1), TInflateLimitError);
+  EXPECT_THROW(Inflate(zeros, Zeros - 1), EInflateLimit);
   EXPECT_EQ(Inflate(zeros, Zeros), std::string(Zeros, '\0'));
-  EXPECT_THROW(Inflate(zeros.substr(0, zeros.size() / 2), Zeros), TWorkbookError);
+  EXPECT_THROW(Inflate(zeros.substr(0, zeros.size() / 2), Zeros), EWorkbookError);
   EXPECT_EQ(Inflate(Deflate("abc"), 3), "abc");
   TDeflater pieces;
   std::string whole;
@@ -485,7 +485,7 @@ TEST(Workbook, InflatingStopsAtTheLimitAndTheCapCoversEveryEntry) {
   try {
     zip.Read(*zip.Find("b"));
     ADD_FAILURE() << "read past the cap";
-  } catch (const TWorkbookError& error) {
+  } catch (const EWorkbookError& error) {
     EXPECT_STREQ(error.what(), "工作簿解压后超过 256 MiB");
   }
 }

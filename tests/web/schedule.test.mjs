@@ -14,7 +14,7 @@ import { desktop, keptOffline, launch, phone, serve, siteDir } from "./site.mjs"
 
 const here = new URL(".", import.meta.url).pathname;
 const program = process.env.VD_SCHEDULE_PROGRAM ?? join(here,
-  "../../build/schedule/voltage-drop-schedule");
+  "../../build/schedule/console/voltage-drop-schedule");
 const fixture = readFileSync(join(here, "../office/schedule.csv"));
 
 let server;

@@ -1,0 +1,438 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "schedule/console/program.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include "core/failures.h"
+#include "core/numbers.h"
+#include "core/tables.h"
+#include "schedule/engine/circuit.h"
+#include "schedule/formats/csv_reader.h"
+#include "schedule/console/files.h"
+#include "schedule/engine/schedule.h"
+#include "schedule/engine/names.h"
+#include "schedule/engine/workbook.h"
+#include "text/decimal_symbol.h"
+
+#ifndef VD_VERSION
+#define VD_VERSION "unknown"
+#endif
+
+namespace vd::schedule {
+namespace {
+
+constexpr std::string_view Name = "voltage-drop-schedule";
+
+std::string Usage() {
+  std::string luminaires;
+  for (const TLuminaireType& row : LuminaireTypes) luminaires.append(" ").append(row.name);
+  std::string sizes;
+  for (const TConductorSize& row : ConductorSizes) sizes.append(" ").append(row.size);
+  return "用法: voltage-drop-schedule [选项]... 文件\n"
+         "      voltage-drop-schedule [选项]... --luminaire 灯具类型 --cross-section 截面\n"
+         "                            --length 米 --load 瓦\n"
+         "      voltage-drop-schedule [选项]... --table --luminaire 灯具类型 --load 瓦\n"
+         "按窗口的算法计算配电回路表（CSV 或 .xlsx；- 为标准输入）中每个回路的电压降，\n"
+         "并给出压降低于允许值的最小导线截面和最长线路长度。\n"
+         "\n"
+         "列（英文或中文列名，不分大小写，可带单位，如“线路长度(m)”）:\n"
+         "  必需: luminaire/灯具类型, cross_section/导线截面, length_m/线路长度,\n"
+         "        load_w/计算负荷\n"
+         "  可选: circuit/回路, power_factor/功率因素（或 功率因数、cos φ）,\n"
+         "        loss_coefficient/损耗系数, cu_r/铜线电阻, cu_x/铜线电抗, al_r/铝线电阻,\n"
+         "        al_x/铝线电抗（有值时代替表中的值）, limit_pct/允许压降（本回路的允许值，%）\n"
+         "  其他列原样输出。\n"
+         "灯具类型:" + luminaires + "（一般单相插座 同 一般单项插座）\n"
+         "导线截面 (mm²):" + sizes + "（按数值匹配: 4、4.0、4mm² 都是 4.0）\n"
+         "\n"
+         "增加的列: cu_1ph al_1ph cu_3ph al_3ph（压降）; *_verdict（ok 低于允许值，high 达到\n"
+         "或超过允许值: 恰好等于允许值也是 high，与窗口的红色相同）;\n"
+         "cu_min_size_1ph al_min_size_1ph cu_min_size_3ph al_min_size_3ph（最小截面，none 为\n"
+         "没有够用的截面）; cu_max_length_1ph al_max_length_1ph cu_max_length_3ph\n"
+         "al_max_length_3ph（压降仍低于允许值的最长整米数，none 为没有，无数据 为铝芯无数据）;\n"
+         "error（本行的错误）。\n"
+         "\n"
+         "  -o, --output 文件           写入文件（结束时整体替换），而不是标准输出；\n"
+         "                              扩展名为 .xlsx 时写工作簿，否则写 CSV\n"
+         "  --limit 百分数              允许压降，默认 5（窗口的值）\n"
+         "  --decimal-symbol 字符       读写数字所用的小数点（默认: 区域设置的）\n"
+         "  --delimiter 字符            CSV 分隔符（默认: 按表头在 ',' ';' 和制表符中判断）\n"
+         "  --encoding auto|utf-8|gb18030\n"
+         "                              输入 CSV 的编码（默认 auto: 有 UTF-8 BOM 或是有效的\n"
+         "                              UTF-8 即为 UTF-8，否则为 GB18030，含 GBK、GB2312）\n"
+         "  --output-encoding utf-8|utf-8-bom|gb18030\n"
+         "                              输出 CSV 的编码（默认: 与输入相同；用 -o 写入的\n"
+         "                              UTF-8 文件带 BOM，标准输出仅在输入带 BOM 时带）\n"
+         "  --sheet 名称                读取工作簿中的这张工作表（默认: 第一张）\n"
+         "  --luminaire 名称, --cross-section 截面, --length 米, --load 瓦,\n"
+         "  --power-factor, --loss-coefficient, --cu-r, --cu-x, --al-r, --al-x 值\n"
+         "                              一个回路: 结果为表头和一行\n"
+         "  --table                     现场用表: 给定灯具类型和负荷（可选功率因数、允许压降），\n"
+         "                              每种截面一行，列出四种最长线路长度\n"
+         "  --help                      显示本帮助\n"
+         "  --version                   显示版本\n"
+         "\n"
+         "退出状态: 0 每行都已计算，1 有行出错，2 输入不是配电回路表、无法读写文件或选项错误，\n"
+         "130 被 Ctrl+C 中断，143 被 SIGTERM 终止。\n";
+}
+
+// The options of the one-circuit mode: a choice, or a field of the window.
+struct TCircuitOption {
+  std::string_view name;
+  std::string_view TCircuit::*choice;
+  std::string_view TFieldTexts::*field;
+};
+constexpr std::array<TCircuitOption, 10> CircuitOptions{{
+    {"--luminaire", &TCircuit::luminaire, nullptr},
+    {"--cross-section", &TCircuit::crossSection, nullptr},
+    {"--power-factor", nullptr, &TFieldTexts::powerFactor},
+    {"--loss-coefficient", nullptr, &TFieldTexts::lossCoefficient},
+    {"--cu-r", nullptr, &TFieldTexts::cuR},
+    {"--cu-x", nullptr, &TFieldTexts::cuX},
+    {"--al-r", nullptr, &TFieldTexts::alR},
+    {"--al-x", nullptr, &TFieldTexts::alX},
+    {"--length", nullptr, &TFieldTexts::length},
+    {"--load", nullptr, &TFieldTexts::load},
+}};
+
+const TCircuitOption* FindCircuitOption(std::string_view name) {
+  for (const TCircuitOption& option : CircuitOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+constexpr std::array<std::string_view, 7> ValueOptions{
+    "-o", "--output", "--decimal-symbol", "--delimiter", "--limit", "--encoding",
+    "--output-encoding"};
+
+struct TArguments {
+  std::optional<std::string> input;
+  std::optional<std::string> output;
+  std::optional<std::string> decimalSymbol;
+  std::optional<char> delimiter;
+  std::optional<std::string> limit;
+  std::optional<TEncoding> encoding;
+  std::optional<TOutputEncoding> outputEncoding;
+  std::optional<std::string> sheet;
+  bool table = false;
+  bool help = false;
+  bool version = false;
+  std::map<std::string_view, std::string, std::less<>> circuit;
+};
+
+class EBadOption : public EScheduleError {
+ public:
+  using EScheduleError::EScheduleError;
+};
+
+void SetOption(TArguments& parsed, const std::string& name, const std::string& value) {
+  if (name == "-o" || name == "--output") {
+    parsed.output = value;
+  } else if (name == "--decimal-symbol") {
+    parsed.decimalSymbol = value;
+  } else if (name == "--delimiter") {
+    if (value.size() != 1 || static_cast<unsigned char>(value[0]) >= 0x80 || value == "\"" ||
+        value == "\r" || value == "\n") {
+      throw EBadOption("--delimiter 需要一个 ASCII 字符（不能是引号或换行）");
+    }
+    parsed.delimiter = value[0];
+  } else if (name == "--limit") {
+    parsed.limit = value;
+  } else if (name == "--sheet") {
+    parsed.sheet = value;
+  } else if (name == "--encoding") {
+    if (value == "utf-8" || value == "utf8") {
+      parsed.encoding = TEncoding::Utf8;
+    } else if (value == "gb18030" || value == "gbk" || value == "gb2312") {
+      parsed.encoding = TEncoding::Gb18030;
+    } else if (value == "auto") {
+      parsed.encoding.reset();
+    } else {
+      throw EBadOption("--encoding 只能是 auto、utf-8 或 gb18030，而不是 '" + value + "'");
+    }
+  } else if (name == "--output-encoding") {
+    if (value == "utf-8" || value == "utf8") {
+      parsed.outputEncoding = TOutputEncoding::Utf8;
+    } else if (value == "utf-8-bom") {
+      parsed.outputEncoding = TOutputEncoding::Utf8WithMark;
+    } else if (value == "gb18030" || value == "gbk") {
+      parsed.outputEncoding = TOutputEncoding::Gb18030;
+    } else {
+      throw EBadOption("--output-encoding 只能是 utf-8、utf-8-bom 或 gb18030，而不是 '" + value +
+                       "'");
+    }
+  } else {
+    parsed.circuit[FindCircuitOption(name)->name] = value;
+  }
+}
+
+TArguments Parse(const std::vector<std::string>& args) {
+  TArguments parsed;
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (parsed.input) throw EBadOption("输入文件多于一个: " + *parsed.input + ", " + arg);
+      parsed.input = arg;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnd = true;
+    } else if (arg == "--help") {
+      parsed.help = true;
+    } else if (arg == "--version") {
+      parsed.version = true;
+    } else if (arg == "--table") {
+      parsed.table = true;
+    } else {
+      std::string name = arg;
+      std::optional<std::string> value;
+      if (arg.rfind("--", 0) == 0) {
+        if (const std::size_t equals = arg.find('='); equals != std::string::npos) {
+          name = arg.substr(0, equals);
+          value = arg.substr(equals + 1);
+        }
+      } else if (arg.rfind("-o", 0) == 0 && arg.size() > 2) {
+        name = "-o";
+        value = arg.substr(2);
+      }
+      const bool known = std::find(ValueOptions.begin(), ValueOptions.end(), name) !=
+                             ValueOptions.end() ||
+                         name == "--sheet" || FindCircuitOption(name) != nullptr;
+      if (!known) throw EBadOption("未知的选项 " + name);
+      if (!value) {
+        if (i + 1 == args.size()) throw EBadOption("选项 " + name + " 需要一个值");
+        value = args[++i];
+      }
+      SetOption(parsed, name, *value);
+    }
+  }
+  return parsed;
+}
+
+void CheckDecimalSymbol(const std::string& symbol) {
+  if (!text::IsDecimalSymbol(symbol)) {
+    throw EBadOption("--decimal-symbol 需要一个能分隔小数的字符，而不是 '" + symbol + "'");
+  }
+}
+
+bool EndsWithXlsx(std::string_view name) {
+  if (name.size() < 5) return false;
+  std::string tail(name.substr(name.size() - 5));
+  for (char& ch : tail) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  return tail == ".xlsx";
+}
+
+// The sink the arguments ask for, in the form the input came in.
+TSinkFactory SinkFor(const TArguments& arguments, std::ostream& out) {
+  const bool toFile = arguments.output && *arguments.output != "-";
+  return OutputSink(out, {.toFile = toFile,
+                          .workbook = toFile && EndsWithXlsx(*arguments.output),
+                          .encoding = arguments.outputEncoding,
+                          .delimiter = arguments.delimiter});
+}
+
+float LimitOf(const TArguments& arguments, const std::string& decimalSymbol) {
+  if (!arguments.limit) return DropLimitPercent;
+  try {
+    return ReadLimit(*arguments.limit, decimalSymbol);
+  } catch (const Exception&) {
+    throw EBadOption("--limit 需要一个数字（百分数），而不是 '" + *arguments.limit + "'");
+  }
+}
+
+// Where the results go: a file replaced whole at the end, or standard output.
+class TOutput {
+ public:
+  TOutput(const TArguments& arguments, TConsole& console) : console_(console) {
+    if (arguments.output && *arguments.output != "-") {
+      file_.emplace(PathFromUtf8(*arguments.output));
+    }
+  }
+  std::ostream& Stream() { return file_ ? file_->Stream() : console_.out; }
+  void Commit() {
+    if (file_) file_->Commit();
+  }
+
+ private:
+  TConsole& console_;
+  std::optional<TReplacingFile> file_;
+};
+
+TCircuit CircuitOf(const TArguments& arguments) {
+  TCircuit circuit;
+  for (const auto& [name, value] : arguments.circuit) {
+    const TCircuitOption& option = *FindCircuitOption(name);
+    if (option.choice != nullptr) {
+      circuit.*option.choice = value;
+    } else {
+      circuit.fields.*option.field = value;
+    }
+  }
+  return circuit;
+}
+
+int OneCircuit(const TArguments& arguments, const std::string& decimalSymbol, TConsole& console) {
+  const TCircuitCalculator calculator(decimalSymbol,
+                                      {.limit = LimitOf(arguments, decimalSymbol)});
+  TCircuitResult result;
+  calculator.Compute(CircuitOf(arguments), result);
+  TOutput output(arguments, console);
+  const std::unique_ptr<IRecordSink> sink =
+      SinkFor(arguments, output.Stream())(TInputForm{.delimiter = arguments.delimiter.value_or(',')});
+  for (std::string_view column : OutputColumns) sink->Field(column);
+  sink->EndRecord();
+  for (std::size_t j = 0; j < OutputColumns.size(); ++j) sink->Field(result.Text(j));
+  sink->EndRecord();
+  sink->Finish();
+  output.Commit();
+  if (result.error.empty()) return ExitComputed;
+  console.err << Name << ": " << result.error << '\n';
+  return ExitRowErrors;
+}
+
+// One row for each cross-section, with the longest run of each of the four: a table an
+// electrician can print and use on site without the program.
+int RunTable(const TArguments& arguments, const std::string& decimalSymbol, TConsole& console) {
+  for (const auto& [name, value] : arguments.circuit) {
+    if (name != "--luminaire" && name != "--load" && name != "--power-factor") {
+      throw EBadOption("--table 只接受 --luminaire、--load、--power-factor 和 --limit，不接受 " +
+                       std::string(name));
+    }
+  }
+  if (!arguments.circuit.contains("--luminaire") || !arguments.circuit.contains("--load")) {
+    throw EBadOption("--table 需要 --luminaire 和 --load");
+  }
+  const TCircuitCalculator calculator(decimalSymbol, {.smallestSizes = false,
+                                                      .limit = LimitOf(arguments, decimalSymbol)});
+  TCircuit circuit = CircuitOf(arguments);
+  circuit.fields.length = "0";
+  TOutput output(arguments, console);
+  const std::unique_ptr<IRecordSink> sink =
+      SinkFor(arguments, output.Stream())(TInputForm{.delimiter = arguments.delimiter.value_or(',')});
+  sink->Field("cross_section");
+  for (std::size_t i = 0; i < DropCases.size(); ++i) {
+    sink->Field(OutputColumns[ResultColumn(TResultKind::LongestRun, i)]);
+  }
+  sink->EndRecord();
+  TCircuitResult result;
+  for (const TConductorSize& size : ConductorSizes) {
+    const std::string shown = WithDecimalSymbol(size.size, decimalSymbol);
+    circuit.crossSection = shown;
+    calculator.Compute(circuit, result);
+    if (result.longestRun[0].empty()) {
+      console.err << Name << ": " << result.error << '\n';
+      return ExitRowErrors;
+    }
+    sink->Field(shown);
+    for (const std::string& run : result.longestRun) sink->Field(run);
+    sink->EndRecord();
+  }
+  sink->Finish();
+  output.Commit();
+  return ExitComputed;
+}
+
+// Shown only on a terminal, and only once the run has taken a second.
+std::function<void(long long)> Progress(TConsole& console, bool& shown) {
+  if (!console.errIsTerminal) return {};
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  return [&console, &shown, start, last = start](long long rows) mutable {
+    const Clock::time_point now = Clock::now();
+    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(200)) {
+      return;
+    }
+    last = now;
+    shown = true;
+    console.err << '\r' << rows << " 行" << std::flush;
+  };
+}
+
+int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TConsole& console) {
+  const std::string& inputName = *arguments.input;
+  const bool fromStandardInput = inputName == "-";
+  std::optional<TInputFile> file;
+  if (!fromStandardInput) file.emplace(PathFromUtf8(inputName));
+  std::istream& in = file ? file->Stream() : console.in;
+
+  if (arguments.output && *arguments.output != "-") {
+    const std::filesystem::path target = PathFromUtf8(*arguments.output);
+    const bool same = fromStandardInput ? StandardInputIs(target)
+                                        : SameFile(PathFromUtf8(inputName), target);
+    if (same) {
+      console.err << Name << ": " << *arguments.output << " 就是输入文件，请把结果写到另一个文件\n";
+      return ExitUnusable;
+    }
+  }
+
+  bool progressShown = false;
+  const TScheduleOptions options{.decimalSymbol = decimalSymbol,
+                                 .delimiter = arguments.delimiter,
+                                 .encoding = arguments.encoding,
+                                 .limit = LimitOf(arguments, decimalSymbol),
+                                 .progress = Progress(console, progressShown)};
+  // A workbook is told by its first bytes, whatever its name.
+  std::string start(4, '\0');
+  in.read(start.data(), 4);
+  start.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw EStreamError(TStreamDirection::Read, ReasonOf(in));
+  in.clear(in.rdstate() & ~std::ios::failbit & ~std::ios::eofbit);
+
+  TOutput output(arguments, console);
+  const TSinkFactory sink = SinkFor(arguments, output.Stream());
+  const TScheduleSummary summary =
+      RunAnySchedule(start, in, arguments.sheet.value_or(""), sink, console.err, options);
+  output.Commit();
+  if (progressShown) console.err << '\r' << summary.rows << " 行\n";
+  return summary.rowsWithErrors > 0 ? ExitRowErrors : ExitComputed;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, TConsole& console) {
+  TArguments arguments;
+  std::string decimalSymbol;
+  try {
+    arguments = Parse(args);
+    if (arguments.help) {
+      console.out << Usage() << std::flush;
+      return ExitComputed;
+    }
+    if (arguments.version) {
+      console.out << Name << ' ' << VD_VERSION << '\n' << std::flush;
+      return ExitComputed;
+    }
+    decimalSymbol = arguments.decimalSymbol.value_or(console.localeDecimalSymbol);
+    CheckDecimalSymbol(decimalSymbol);
+    if (!arguments.circuit.empty() && arguments.input) {
+      throw EBadOption("一个回路用选项给出，或者给出配电回路表文件，不能两者都有");
+    }
+    if (arguments.circuit.empty() && !arguments.input) throw EBadOption("没有输入文件");
+    if (arguments.table) return RunTable(arguments, decimalSymbol, console);
+    if (!arguments.circuit.empty()) return OneCircuit(arguments, decimalSymbol, console);
+    return Schedule(arguments, decimalSymbol, console);
+  } catch (const EBadOption& bad) {
+    console.err << Name << ": " << bad.what() << "\n请试试 '" << Name << " --help'。\n";
+  } catch (const EStreamError& failure) {
+    // A file's stream names its file itself; what fails here is a standard one.
+    console.err << Name << ": "
+                << (failure.Direction() == TStreamDirection::Read
+                        ? CannotRead(StandardInputName, failure.Reason())
+                        : CannotWrite(StandardOutputName, failure.Reason()))
+                << '\n';
+  } catch (const EScheduleError& failure) {
+    console.err << Name << ": " << failure.what() << '\n';
+  }
+  return ExitUnusable;
+}
+
+}  // namespace vd::schedule

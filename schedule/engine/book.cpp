@@ -1,0 +1,554 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "schedule/engine/book.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include "core/drop_calculator.h"
+#include "core/failures.h"
+#include "core/numbers.h"
+#include "core/tables.h"
+#include "schedule/engine/circuit.h"
+#include "schedule/engine/header.h"
+#include "schedule/engine/names.h"
+#include "text/utf.h"
+
+namespace vd::schedule {
+namespace {
+
+// value = digits * 10^exponent
+struct TDecimal {
+  bool negative = false;
+  std::uint64_t digits = 0;
+  int exponent = 0;
+};
+
+// The value rounded to that many significant digits, by printf, which every C library has
+// (Emscripten's C++ library converts no floating-point numbers). Its decimal point is the
+// locale's, so only the digits and the exponent are taken.
+TDecimal Rounded(float value, int significant) {
+  char form[48];
+  const int length =
+      std::snprintf(form, sizeof form, "%.*e", significant - 1, static_cast<double>(value));
+  TDecimal decimal;
+  int i = 0;
+  if (length > 0 && form[0] == '-') {
+    decimal.negative = true;
+    ++i;
+  }
+  for (; i < length && form[i] != 'e'; ++i) {
+    if (form[i] >= '0' && form[i] <= '9') decimal.digits = decimal.digits * 10 + (form[i] - '0');
+  }
+  int exponent = 0;
+  bool exponentNegative = false;
+  for (++i; i < length; ++i) {
+    if (form[i] == '-') exponentNegative = true;
+    if (form[i] >= '0' && form[i] <= '9') exponent = exponent * 10 + (form[i] - '0');
+  }
+  decimal.exponent = (exponentNegative ? -exponent : exponent) - (significant - 1);
+  return decimal;
+}
+
+std::string DecimalText(TDecimal decimal, std::string_view symbol) {
+  if (decimal.digits == 0) return decimal.negative ? "-0" : "0";
+  while (decimal.digits % 10 == 0) {
+    decimal.digits /= 10;
+    ++decimal.exponent;
+  }
+  const std::string digits = std::to_string(decimal.digits);
+  const int count = static_cast<int>(digits.size());
+  const int leading = count - 1 + decimal.exponent;  // the power of ten of the first digit
+  std::string out = decimal.negative ? "-" : "";
+  if (leading < -7 || leading > 20) {
+    out += digits.front();
+    if (count > 1) {
+      out += symbol;
+      out.append(digits, 1);
+    }
+    out += 'e';
+    out += std::to_string(leading);
+  } else if (decimal.exponent >= 0) {
+    out += digits;
+    out.append(static_cast<std::size_t>(decimal.exponent), '0');
+  } else if (-decimal.exponent < count) {
+    const auto point = static_cast<std::size_t>(count + decimal.exponent);
+    out.append(digits, 0, point);
+    out += symbol;
+    out.append(digits, point);
+  } else {
+    out += '0';
+    out += symbol;
+    out.append(static_cast<std::size_t>(-decimal.exponent - count), '0');
+    out += digits;
+  }
+  return out;
+}
+
+bool ReadsBack(const std::string& text, float value, std::string_view symbol) {
+  try {
+    const float read = ReadSingle(text, symbol);
+    return read == value && std::signbit(read) == std::signbit(value);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+constexpr std::array<std::string_view, 4> CaseNames{"铜线 · 单相", "铝线 · 单相", "铜线 · 三相",
+                                                    "铝线 · 三相"};
+constexpr std::array<std::string_view, 4> CaseColours{"#b03a2e", "#1f5fa8", "#d4821f", "#2e8b57"};
+// Told apart in black and white print too.
+constexpr std::array<std::string_view, 4> CaseDashes{"", "7 3", "2 2", "9 3 2 3"};
+
+constexpr std::string_view Rule =
+    "判定：压降小于允许值为合格，压降等于或大于允许值即为超限。最小截面：程序导线截面表中压降"
+    "小于允许值的最小截面；最长线路：压降小于允许值的最长线路，取整米。";
+
+class TSheet {
+ public:
+  TSheet(const std::vector<std::string>& header, const std::vector<std::string>& fields,
+         long long line, const TBookOptions& options)
+      : fields_(fields),
+        columns_(ReadHeader(header)),
+        circuit_(CircuitOf(columns_, fields)),
+        calculator_(options.decimalSymbol, {.limit = options.limit}),
+        symbol_(options.decimalSymbol),
+        line_(line) {
+    calculator_.Compute(circuit_, result_);
+    if (result_.error.empty()) {
+      const std::string_view recorded = TrimBlanks(Cell(columns_.ColumnOf("error")));
+      if (!recorded.empty()) {
+        result_.error = std::string(recorded);
+        result_.input.reset();
+      }
+    }
+  }
+
+  std::string Html() {
+    const std::string_view name =
+        TrimBlanks(Cell(columns_.position[static_cast<std::size_t>(TColumn::Circuit)]));
+    out_ += "<section class=\"vd-sheet\">\n<h2 class=\"vd-title\">电压降计算书 · ";
+    out_ += name.empty() ? Where() : EscapedHtml(name);
+    out_ += "</h2>\n<p class=\"vd-where\">回路表中的位置：" + Where() + "</p>\n";
+    if (!result_.error.empty() || !result_.input) {
+      Refused();
+    } else {
+      Computed(*result_.input);
+    }
+    out_ += "</section>\n";
+    return std::move(out_);
+  }
+
+ private:
+  std::string_view Cell(std::optional<std::size_t> at) const {
+    return at && *at < fields_.size() ? std::string_view(fields_[*at]) : std::string_view();
+  }
+  std::string Where() const { return "第 " + std::to_string(line_) + " 行"; }
+  std::string Number(float value) const { return ShortestSingle(value, symbol_); }
+  // A negative number in a product is bracketed.
+  std::string Term(float value) const {
+    const std::string text = Number(value);
+    return text.front() == '-' ? "(" + text + ")" : text;
+  }
+  static std::string Term(std::int32_t value) {
+    return value < 0 ? "(" + std::to_string(value) + ")" : std::to_string(value);
+  }
+  std::string Limit() const { return Number(result_.limit) + "%"; }
+
+  void Cells(std::string_view tag, std::initializer_list<std::string_view> cells) {
+    out_ += "<tr>";
+    for (const std::string_view cell : cells) {
+      out_ += '<';
+      out_ += tag;
+      out_ += '>';
+      out_ += cell;
+      out_ += "</";
+      out_ += tag;
+      out_ += '>';
+    }
+    out_ += "</tr>\n";
+  }
+
+  struct TInput {
+    std::string_view caption;
+    std::string_view cell;
+    std::string used;
+    std::string source;
+  };
+
+  std::vector<TInput> Inputs() const {
+    const TFieldTexts& typed = circuit_.fields;
+    std::vector<TInput> inputs{
+        {"灯具类型", circuit_.luminaire, {}, {}},
+        {"导线截面 (mm²)", circuit_.crossSection, {}, {}},
+        {"功率因数 cosφ", typed.powerFactor, {}, {}},
+        {"损耗系数 K", typed.lossCoefficient, {}, {}},
+        {"铜线电阻 R (Ω/km)", typed.cuR, {}, {}},
+        {"铜线电抗 X (Ω/km)", typed.cuX, {}, {}},
+        {"铝线电阻 R (Ω/km)", typed.alR, {}, {}},
+        {"铝线电抗 X (Ω/km)", typed.alX, {}, {}},
+        {"线路长度 L (m)", typed.length, {}, {}},
+        {"计算负荷 P (W)", typed.load, {}, {}},
+        {"允许压降 (%)", circuit_.limit, {}, {}},
+    };
+    if (!result_.input) return inputs;
+    const TDropInput& in = *result_.input;
+    const std::string luminaire =
+        std::string(LuminaireTypes[static_cast<std::size_t>(
+                                       TCircuitCalculator::FindLuminaire(circuit_.luminaire))]
+                        .name);
+    const std::string size = SizeName();
+    const std::string own = "本行给定";
+    const auto from = [&](std::string_view cell, const std::string& table) {
+      return cell.empty() ? "程序表格：" + table + " 一行" : own;
+    };
+    const std::string lamp = "灯具类型 " + luminaire;
+    const std::string conductor = "导线截面 " + size + " mm²";
+    inputs[0].used = EscapedHtml(luminaire);
+    inputs[0].source = "程序灯具表";
+    inputs[1].used = size;
+    inputs[1].source = "程序导线截面表";
+    const std::array<float, 6> values{in.c, in.K, in.cuR, in.cuX, in.alR, in.alX};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      inputs[2 + i].used = Number(values[i]);
+      inputs[2 + i].source = from(inputs[2 + i].cell, i < 2 ? lamp : conductor);
+    }
+    inputs[8].used = std::to_string(in.L);
+    inputs[8].source = own;
+    inputs[9].used = std::to_string(in.P);
+    inputs[9].source = own;
+    inputs[10].used = Number(result_.limit);
+    inputs[10].source = TrimBlanks(circuit_.limit).empty() ? "全表统一" : own;
+    return inputs;
+  }
+
+  std::string SizeName() const {
+    const int size = calculator_.FindSize(circuit_.crossSection);
+    return WithDecimalSymbol(ConductorSizes[static_cast<std::size_t>(size)].size, symbol_);
+  }
+
+  void Refused() {
+    out_ += "<h3>一、输入</h3>\n<table class=\"vd-inputs\">\n<thead>";
+    Cells("th", {"项目", "本行所填"});
+    out_ += "</thead>\n<tbody>\n";
+    for (const TInput& input : Inputs()) Cells("td", {input.caption, Typed(input.cell)});
+    out_ += "</tbody>\n</table>\n<h3>二、结果</h3>\n<p class=\"vd-error\">本行不能计算：" +
+            EscapedHtml(result_.error) + "</p>\n";
+  }
+
+  void Computed(const TDropInput& in) {
+    out_ += "<h3>一、输入</h3>\n<table class=\"vd-inputs\">\n<thead>";
+    Cells("th", {"项目", "本行所填", "计算所用", "来源"});
+    out_ += "</thead>\n<tbody>\n";
+    for (const TInput& input : Inputs()) {
+      Cells("td", {input.caption, Typed(input.cell), input.used, input.source});
+    }
+    out_ += "</tbody>\n</table>\n";
+
+    const TCaseTerms single = CaseTerms(in, TDropCase::CuSinglePhase);
+    const TCaseTerms three = CaseTerms(in, TDropCase::CuThreePhase);
+    out_ += "<h3>二、线路常数</h3>\n<table class=\"vd-constants\">\n<thead>";
+    Cells("th", {"线路", "F", "D"});
+    out_ += "</thead>\n<tbody>\n";
+    Cells("td", {"单相 220 V", Number(single.F), Number(single.D) + "（220² × 1000）"});
+    Cells("td", {"三相四线 380/220 V", Number(three.F), Number(three.D) + "（220 × 380 × 1732）"});
+    out_ += "</tbody>\n</table>\n";
+
+    out_ +=
+        "<h3>三、计算公式</h3>\n"
+        "<p class=\"vd-formula\">ΔU% = (√(1 − cos²φ) · X + R · cosφ) · F · P · K · L ÷ "
+        "(D · cosφ)</p>\n"
+        "<p class=\"vd-note\">式中 cosφ 为功率因数，R、X 为导线的电阻、电抗 (Ω/km)，F、D 为线路"
+        "常数，P 为计算负荷 (W)，K 为损耗系数，L 为线路长度 (m)。各步以扩展精度计算，结果舍入为"
+        "单精度，显示时四舍五入到两位小数。</p>\n";
+
+    out_ += "<h3>四、代入数值</h3>\n";
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      const TCaseTerms terms = CaseTerms(in, DropCases[i]);
+      out_ += "<p class=\"vd-subst\"><span class=\"vd-case\">";
+      out_ += CaseNames[i];
+      out_ += "：</span>";
+      if (terms.HasData()) {
+        const std::string c = Term(in.c);
+        out_ += "ΔU% = (√(1 − " + c + "²) · " + Term(terms.X) + " + " + Term(terms.R) + " · " + c +
+                ") · " + Term(terms.F) + " · " + Term(in.P) + " · " + Term(in.K) + " · " +
+                Term(in.L) + " ÷ (" + Term(terms.D) + " · " + c + ") = <strong>" +
+                EscapedHtml(result_.shown[i]) + "</strong>";
+      } else {
+        out_ += EscapedHtml(result_.shown[i]) + "（R 与 X 均为 0：没有这种导线的数据）";
+      }
+      out_ += "</p>\n";
+    }
+
+    out_ += "<h3>五、结果与判定</h3>\n<table class=\"vd-results\">\n<thead>";
+    Cells("th", {"情况", "压降 ΔU", "判定（允许压降 " + Limit() + "）", "最小截面 (mm²)",
+                 "最长线路 (m)"});
+    out_ += "</thead>\n<tbody>\n";
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      const std::optional<TDropVerdict> verdict = result_.verdict[i];
+      const std::string judged = !verdict ? "—"
+                                 : *verdict == TDropVerdict::TooHigh
+                                     ? "<span class=\"vd-high\">超限</span>"
+                                     : "<span class=\"vd-ok\">合格</span>";
+      Cells("td", {CaseNames[i], EscapedHtml(result_.shown[i]), judged,
+                   Shown(result_.smallestSize[i]), Shown(result_.longestRun[i])});
+    }
+    out_ += "</tbody>\n</table>\n<p class=\"vd-rule\">";
+    out_ += Rule;
+    out_ += "</p>\n";
+
+    out_ += "<h3>六、压降与线路长度</h3>\n<figure class=\"vd-chart\">\n";
+    Chart(in);
+    out_ += "<figcaption>导线截面 " + SizeName() + " mm²，计算负荷 " + std::to_string(in.P) +
+            " W，允许压降 " + Limit() + "</figcaption>\n</figure>\n";
+  }
+
+  static std::string Typed(std::string_view cell) {
+    return cell.empty() ? "<span class=\"vd-empty\">（未填）</span>" : EscapedHtml(cell);
+  }
+  static std::string Shown(std::string_view text) {
+    if (text == NoSizeText) return "无";
+    return text.empty() ? "—" : EscapedHtml(text);
+  }
+
+  void Chart(const TDropInput& in);
+
+  const std::vector<std::string>& fields_;
+  const THeader columns_;
+  const TCircuit circuit_;
+  const TCircuitCalculator calculator_;
+  const std::string symbol_;
+  const long long line_;
+  TCircuitResult result_;
+  std::string out_;
+};
+
+// A step of 1, 2 or 5 times a power of ten near `span`.
+double NiceStep(double span) {
+  if (!(span > 0) || !std::isfinite(span)) return 1;
+  const double power = std::pow(10.0, std::floor(std::log10(span)));
+  const double fraction = span / power;
+  return (fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10) * power;
+}
+
+struct TAxis {
+  double low, high, step;
+
+  TAxis(double from, double to, int ticks) {
+    if (!(to > from)) to = from + 1;
+    step = NiceStep((to - from) / ticks);
+    low = std::floor(from / step) * step;
+    high = std::ceil(to / step) * step;
+    if (!(high > low)) high = low + step;
+  }
+  double Fraction(double value) const { return (value - low) / (high - low); }
+};
+
+// Tenths of a unit, written without the locale.
+std::string Coordinate(double value) {
+  const long long tenths = std::llround(value * 10);
+  const long long whole = tenths / 10;
+  const long long tenth = tenths % 10;
+  std::string out = tenths < 0 && whole == 0 ? "-" : "";
+  out += std::to_string(whole);
+  if (tenth != 0) out += "." + std::to_string(tenth < 0 ? -tenth : tenth);
+  return out;
+}
+
+constexpr double ChartWidth = 480, ChartHeight = 240;
+constexpr double PlotLeft = 48, PlotRight = 328, PlotTop = 22, PlotBottom = 200;
+constexpr int ChartPoints = 20;
+
+void TSheet::Chart(const TDropInput& in) {
+  // The lengths from 0 to half as much again as the circuit's, on the circuit's side of 0.
+  const double reach = std::max(1.5 * std::abs(static_cast<double>(in.L)), 10.0);
+  const TAxis lengths = in.L >= 0 ? TAxis(0, reach, 5) : TAxis(-reach, 0, 5);
+  const auto lengthAt = [&](int k) {
+    const double L = lengths.low + (lengths.high - lengths.low) * k / ChartPoints;
+    return static_cast<std::int32_t>(std::clamp<double>(std::round(L),
+                                                        std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
+  };
+
+  std::array<std::vector<std::optional<float>>, 4> drops;
+  double lowest = std::min(0.0, static_cast<double>(result_.limit));
+  double highest = std::max(0.0, static_cast<double>(result_.limit));
+  {
+    const TDropCalculator calculator;
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      const TCaseTerms terms = CaseTerms(in, DropCases[i]);
+      if (!terms.HasData()) continue;
+      for (int k = 0; k <= ChartPoints; ++k) {
+        std::optional<float> drop;
+        try {
+          drop = calculator.Drop(in.c, terms.R, terms.X, terms.F, in.P, in.K, lengthAt(k), terms.D);
+          lowest = std::min(lowest, static_cast<double>(*drop));
+          highest = std::max(highest, static_cast<double>(*drop));
+        } catch (const Exception&) {
+        }
+        drops[i].push_back(drop);
+      }
+    }
+  }
+  const TAxis percents(lowest, highest, 5);
+  const auto x = [&](double L) {
+    return Coordinate(PlotLeft + lengths.Fraction(L) * (PlotRight - PlotLeft));
+  };
+  const auto y = [&](double percent) {
+    return Coordinate(PlotBottom - percents.Fraction(percent) * (PlotBottom - PlotTop));
+  };
+  const auto label = [&](double value) {
+    return std::abs(value) <= std::numeric_limits<float>::max() ? Number(static_cast<float>(value))
+                                                                : std::string();
+  };
+
+  out_ += "<svg class=\"vd-plot\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
+          Coordinate(ChartWidth) + " " + Coordinate(ChartHeight) +
+          "\" role=\"img\" aria-label=\"压降与线路长度\" font-family=\"sans-serif\" "
+          "font-size=\"11\">\n";
+  for (int k = 0;; ++k) {
+    const double value = percents.low + k * percents.step;
+    if (value > percents.high + percents.step / 2) break;
+    out_ += "<line class=\"vd-grid\" x1=\"" + x(lengths.low) + "\" x2=\"" + x(lengths.high) +
+            "\" y1=\"" + y(value) + "\" y2=\"" + y(value) + "\" stroke=\"#ddd\"/>\n";
+    out_ += "<text x=\"" + Coordinate(PlotLeft - 4) + "\" y=\"" + y(value) +
+            "\" dy=\"3\" text-anchor=\"end\">" + label(value) + "</text>\n";
+  }
+  for (int k = 0;; ++k) {
+    const double value = lengths.low + k * lengths.step;
+    if (value > lengths.high + lengths.step / 2) break;
+    out_ += "<line class=\"vd-tick\" x1=\"" + x(value) + "\" x2=\"" + x(value) + "\" y1=\"" +
+            Coordinate(PlotBottom) + "\" y2=\"" + Coordinate(PlotBottom + 4) +
+            "\" stroke=\"#000\"/>\n";
+    out_ += "<text x=\"" + x(value) + "\" y=\"" + Coordinate(PlotBottom + 15) +
+            "\" text-anchor=\"middle\">" + label(value) + "</text>\n";
+  }
+  out_ += "<rect class=\"vd-frame\" x=\"" + Coordinate(PlotLeft) + "\" y=\"" + Coordinate(PlotTop) +
+          "\" width=\"" + Coordinate(PlotRight - PlotLeft) + "\" height=\"" +
+          Coordinate(PlotBottom - PlotTop) + "\" fill=\"none\" stroke=\"#000\"/>\n";
+  out_ += "<text x=\"" + Coordinate((PlotLeft + PlotRight) / 2) + "\" y=\"" +
+          Coordinate(ChartHeight - 4) + "\" text-anchor=\"middle\">线路长度 L (m)</text>\n";
+  out_ += "<text x=\"4\" y=\"12\">ΔU (%)</text>\n";
+
+  const std::string limitY = y(result_.limit);
+  out_ += "<line class=\"vd-limit\" x1=\"" + x(lengths.low) + "\" x2=\"" + x(lengths.high) +
+          "\" y1=\"" + limitY + "\" y2=\"" + limitY + "\" stroke=\"#000\" stroke-width=\"1.5\"/>\n";
+  out_ += "<line class=\"vd-length\" x1=\"" + x(in.L) + "\" x2=\"" + x(in.L) + "\" y1=\"" +
+          Coordinate(PlotTop) + "\" y2=\"" + Coordinate(PlotBottom) +
+          "\" stroke=\"#777\" stroke-dasharray=\"1 3\"/>\n";
+
+  const auto style = [](std::size_t i) {
+    std::string attributes = " stroke=\"" + std::string(CaseColours[i]) + "\" stroke-width=\"1.5\"";
+    if (!CaseDashes[i].empty()) {
+      attributes += " stroke-dasharray=\"" + std::string(CaseDashes[i]) + "\"";
+    }
+    return attributes;
+  };
+  for (std::size_t i = 0; i < DropCases.size(); ++i) {
+    std::string path;
+    bool drawing = false;
+    for (std::size_t k = 0; k < drops[i].size(); ++k) {
+      if (!drops[i][k]) {
+        drawing = false;
+        continue;
+      }
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "" + std::string.
+      if (!path.empty()) path += ' ';
+      path += drawing ? 'L' : 'M';
+      path += x(lengthAt(static_cast<int>(k)));
+      path += ' ';
+      path += y(*drops[i][k]);
+      drawing = true;
+    }
+    if (path.empty()) continue;
+    out_ += "<path class=\"vd-case-" + std::to_string(i) + "\" d=\"" + path + "\" fill=\"none\"" +
+            style(i) + "/>\n";
+  }
+
+  double legendY = PlotTop + 8;
+  const auto legend = [&](const std::string& sample, std::string_view text) {
+    const std::string atY = Coordinate(legendY);
+    out_ += "<line x1=\"" + Coordinate(PlotRight + 10) + "\" x2=\"" + Coordinate(PlotRight + 36) +
+            "\" y1=\"" + atY + "\" y2=\"" + atY + "\"" + sample + "/>\n";
+    out_ += "<text x=\"" + Coordinate(PlotRight + 40) + "\" y=\"" + atY + "\" dy=\"3\">";
+    out_ += text;
+    out_ += "</text>\n";
+    legendY += 16;
+  };
+  for (std::size_t i = 0; i < DropCases.size(); ++i) {
+    if (!drops[i].empty()) legend(style(i), CaseNames[i]);
+  }
+  legend(" stroke=\"#000\" stroke-width=\"1.5\"", "允许压降 " + Limit());
+  legend(" stroke=\"#777\" stroke-dasharray=\"1 3\"", "L = " + std::to_string(in.L) + " m");
+  out_ += "</svg>\n";
+}
+
+}  // namespace
+
+std::string ShortestSingle(float value, std::string_view decimalSymbol) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : value < 0 ? "-∞" : "∞";
+  // Nine significant digits always read back, the extended type's rounding between included.
+  for (int significant = 1; significant < 9; ++significant) {
+    std::string text = DecimalText(Rounded(value, significant), decimalSymbol);
+    if (ReadsBack(text, value, decimalSymbol)) return text;
+  }
+  return DecimalText(Rounded(value, 9), decimalSymbol);
+}
+
+std::string EscapedHtml(std::string_view text) {
+  const std::string repaired =
+      text::IsValidUtf8(text) ? std::string(text) : text::RepairedUtf8(text);
+  std::string out;
+  out.reserve(repaired.size());
+  for (const char ch : repaired) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '\0':
+        out += "&lt;NUL&gt;";
+        break;
+      // As references, so that a text is one line of HTML whatever it holds.
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      case '\t':
+        out += ch;
+        break;
+      default:
+        if (static_cast<unsigned char>(ch) < 0x20) {
+          out += "\xEF\xBF\xBD";
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out;
+}
+
+std::string CircuitSheet(const std::vector<std::string>& header,
+                         const std::vector<std::string>& fields, long long line,
+                         const TBookOptions& options) {
+  return TSheet(header, fields, line, options).Html();
+}
+
+}  // namespace vd::schedule

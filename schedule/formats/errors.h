@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the schedule's layers throw. Every kind is an EScheduleError, whose message is complete in
+// itself, in Chinese, for the user: the console program prints it after its name, the page
+// shows it. The formats throw two:
+//   EWorkbookError  a workbook that cannot be read: "不是 .xlsx 工作簿",
+//                   "工作簿已损坏: 条目 'xl/styles.xml' 的校验和不符"
+//   EStreamError    a stream that failed while it was read or written, with the system's reason:
+//                   EStreamError(TStreamDirection::Write, "No space left on device"); which
+//                   stream it was is for the layer that opened it to say
+// and the layers above add theirs (EUnusableSchedule for an input that is no schedule, the
+// console's EFileError and EBadOption).
+//
+// The limits that keep a hostile file from filling memory are here too, with how a message
+// names them: SizeText(MaxWorkbookBytes) == "256 MiB".
+#pragma once
+
+#include <cstddef>
+#include <ios>
+#include <string>
+#include <string_view>
+
+#include "core/failures.h"
+
+namespace vd::schedule {
+
+class EScheduleError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EWorkbookError : public EScheduleError {
+ public:
+  using EScheduleError::EScheduleError;
+};
+
+enum class TStreamDirection { Read, Write };
+
+class EStreamError : public EScheduleError {
+ public:
+  EStreamError(TStreamDirection direction, const std::string& reason)
+      : EScheduleError(reason), direction_(direction) {}
+  TStreamDirection Direction() const { return direction_; }
+  const std::string& Reason() const { return Message(); }
+
+ private:
+  TStreamDirection direction_;
+};
+
+// A stream buffer that knows, better than errno, why its last read or write failed (the
+// console's files, in the system's own words).
+class IFailureReason {
+ public:
+  virtual ~IFailureReason() = default;
+  virtual std::string FailureReason() const = 0;
+};
+
+// Why a read or write of the stream failed: its buffer's reason, else the C library's words
+// for errno, which is all a plain std::ios leaves.
+std::string ReasonOf(const std::ios& stream);
+// The C library's words for an errno value: ReasonOf(ENOSPC) == "No space left on device".
+std::string ReasonOf(int errnoValue);
+
+// A workbook file, everything its parts inflate to, and its sheet's text, each at most this.
+inline constexpr std::size_t MaxWorkbookBytes = std::size_t{256} << 20;
+// One CSV record.
+inline constexpr std::size_t MaxRecordBytes = std::size_t{1} << 20;
+// A size as the messages give it, in whole MiB.
+std::string SizeText(std::size_t bytes);
+
+}  // namespace vd::schedule

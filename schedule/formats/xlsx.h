@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Excel workbooks (.xlsx, Office Open XML) as the schedule reads and writes them.
+//
+// Reading gives one worksheet's cells as Excel shows them in the General format:
+//   a text cell (shared, inline with its runs, a formula's text) as it stands, _xHHHH_ decoded;
+//   a number (a formula's cached value too) in its shortest form within 15 significant digits,
+//   with the decimal symbol: 0.44 "0.44", 100 "100", 0.30000000000000004 "0.3",
+//   1E+20 "1E+20", 0.00001 "1E-05", 0.0001 "0.0001", 123456789012345 "123456789012345";
+//   TRUE / FALSE, an error as its text ("#DIV/0!"), an empty cell as "".
+// Rows run from row 1 to the last row with a cell that shows something; row k of `rows` is the
+// sheet's row k+1, a missing row is {}, a missing cell "", and a row ends at its last cell that
+// shows something. At most MaxCells cells (those filled in included) and MaxWorkbookBytes of text.
+// Errors are EWorkbookError with a message for the user:
+//   "不是 .xlsx 工作簿"  "工作簿已损坏: 条目 'xl/worksheets/sheet1.xml' 的校验和不符"
+//   "工作簿解压后超过 256 MiB"  "工作簿中没有名为 '汇总' 的工作表"
+//
+// Writing makes one worksheet with its first row frozen, texts as inline strings (green or red
+// where asked), numbers as numbers; the sheet's XML is deflated as the rows come, and only that
+// is kept until Finish():
+//   TWorkbookWriter book("results");
+//   book.Text("circuit"); book.Text("cu_1ph"); book.EndRow();
+//   book.Text("WL1"); book.Number("3.49"); book.Text("ok", TCellStyle::Green); book.EndRow();
+//   book.Finish(file);
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "schedule/formats/deflate.h"
+#include "schedule/formats/errors.h"
+
+namespace vd::schedule {
+
+// Excel's own limits, which the writer keeps too.
+inline constexpr long long MaxSheetRows = 1 << 20;
+inline constexpr long long MaxSheetColumns = 1 << 14;
+inline constexpr std::size_t MaxCellUnits = 32767;  // UTF-16 units of one cell's text
+inline constexpr std::size_t MaxCells = std::size_t{1} << 23;
+
+// The archive signatures of a zip with entries and of an empty one.
+bool LooksLikeZip(std::string_view firstBytes);
+
+struct TSheetRows {
+  std::string sheetName;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// An empty sheetName takes the first worksheet in the workbook's order; a name is matched
+// exactly, else without regard to ASCII case, as Excel matches sheet names.
+TSheetRows ReadWorkbook(std::string_view bytes, std::string_view sheetName,
+                        std::string_view decimalSymbol);
+
+// A stored number as General shows it; a text that is no finite number comes back as it is.
+std::string GeneralNumberText(std::string_view stored, std::string_view decimalSymbol);
+
+enum class TCellStyle { Plain, Green, Red };
+
+class TWorkbookWriter {
+ public:
+  // A name Excel would refuse has its characters : \ / ? * [ ] replaced by '_' and is cut to
+  // 31 characters; an empty one becomes "Sheet1".
+  explicit TWorkbookWriter(std::string sheetName);
+
+  // Exactly this text, cut to MaxCellUnits, as Excel refuses a longer one; invalid UTF-8 is
+  // repaired (U+FFFD). An empty text leaves the cell out.
+  void Text(std::string_view utf8, TCellStyle style = TCellStyle::Plain);
+  // A plain decimal with ".", e.g. "100" or "-12.5"; the caller ensures the form. Empty leaves
+  // the cell out.
+  void Number(std::string_view plainDecimal);
+  // The cells and rows throw EWorkbookError past MaxSheetColumns and MaxSheetRows.
+  void EndRow();
+  // Writes the whole workbook; throws EStreamError when the stream cannot take it.
+  void Finish(std::ostream& out);
+
+ private:
+  void StartCell();
+  void Flush();
+
+  std::string sheetName_;
+  std::string sheet_;  // the sheet's XML not yet deflated
+  TDeflater deflater_;
+  std::uint32_t crc_ = 0;
+  std::uint64_t size_ = 0;
+  long long row_ = 1;
+  int column_ = 0;
+  bool rowOpen_ = false;
+};
+
+}  // namespace vd::schedule

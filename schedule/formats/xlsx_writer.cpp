@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <charconv>
+
+#include "schedule/formats/xlsx.h"
+#include "schedule/formats/zip.h"
+#include "text/utf.h"
+
+namespace vd::schedule {
+namespace {
+
+constexpr std::string_view Declaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view MainNamespaces =
+    " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+constexpr std::size_t MaxSheetNameUnits = 31;  // UTF-16 units, as Excel counts
+// Pieces this large deflate as fast as the whole, in a buffer that stays in the cache.
+constexpr std::size_t FlushBytes = std::size_t{1} << 18;
+
+constexpr std::string_view ContentTypes =
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+    "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+    "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+    "<Override PartName=\"/docProps/core.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+    "<Override PartName=\"/docProps/app.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+    "</Types>";
+
+constexpr std::string_view PackageRelationships =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/"
+    "relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>"
+    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/extended-properties\" Target=\"docProps/app.xml\"/>"
+    "</Relationships>";
+
+constexpr std::string_view WorkbookRelationships =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/styles\" Target=\"styles.xml\"/>"
+    "</Relationships>";
+
+constexpr std::string_view CoreProperties =
+    "<cp:coreProperties "
+    "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+    "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+    "<dc:creator>voltage-drop-schedule</dc:creator></cp:coreProperties>";
+
+constexpr std::string_view AppProperties =
+    "<Properties "
+    "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+    "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+    "<Application>voltage-drop-schedule</Application></Properties>";
+
+// The font of a Chinese Excel's new workbook; cell formats 1 and 2 are it in green and in red.
+constexpr std::string_view Styles =
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<fonts count=\"3\">"
+    "<font><sz val=\"11\"/><name val=\"等线\"/><family val=\"2\"/><charset val=\"134\"/></font>"
+    "<font><sz val=\"11\"/><color rgb=\"FF008000\"/><name val=\"等线\"/><family val=\"2\"/>"
+    "<charset val=\"134\"/></font>"
+    "<font><sz val=\"11\"/><color rgb=\"FFFF0000\"/><name val=\"等线\"/><family val=\"2\"/>"
+    "<charset val=\"134\"/></font>"
+    "</fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+    "</cellStyleXfs>"
+    "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+    "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
+    "<xf numFmtId=\"0\" fontId=\"2\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"
+    "</cellXfs>"
+    "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+    "</styleSheet>";
+
+constexpr std::string_view SheetStart =
+    "<sheetViews><sheetView workbookViewId=\"0\">"
+    "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+    "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/>"
+    "</sheetView></sheetViews><sheetData>";
+
+bool IsHex(char ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
+}
+
+void AppendUnit(std::string& out, unsigned unit) {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  out += "_x";
+  for (int shift = 12; shift >= 0; shift -= 4) out += Digits[(unit >> shift) & 0xF];
+  out += '_';
+}
+
+// XML's own escapes; false when the character needs none.
+bool AppendEntity(std::string& out, char ch) {
+  switch (ch) {
+    case '&':
+      out += "&amp;";
+      return true;
+    case '<':
+      out += "&lt;";
+      return true;
+    case '>':
+      out += "&gt;";
+      return true;
+    case '"':
+      out += "&quot;";
+      return true;
+    default:
+      return false;
+  }
+}
+
+// XML's escapes, and Excel's for what XML cannot hold: a control character (a carriage return
+// too, which a reader would turn into a line feed), U+FFFE and U+FFFF, and the underscore of
+// a text that would read as such an escape.
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    const auto byte = static_cast<unsigned char>(ch);
+    if (AppendEntity(out, ch)) {
+      continue;
+    } else if (byte < 0x20 && ch != '\t' && ch != '\n') {
+      AppendUnit(out, byte);
+    } else if (ch == '_' && i + 6 < text.size() && text[i + 1] == 'x' && IsHex(text[i + 2]) &&
+               IsHex(text[i + 3]) && IsHex(text[i + 4]) && IsHex(text[i + 5]) &&
+               text[i + 6] == '_') {
+      AppendUnit(out, '_');
+    } else if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+      AppendUnit(out, text[i + 2] == '\xBE' ? 0xFFFE : 0xFFFF);
+      i += 2;
+    } else {
+      out += ch;
+    }
+  }
+}
+
+void AppendNumber(std::string& out, long long value) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
+}
+
+void AppendColumn(std::string& out, int column) {
+  char letters[4];
+  int count = 0;
+  for (; column > 0; column = (column - 1) / 26) {
+    letters[count++] = static_cast<char>('A' + (column - 1) % 26);
+  }
+  while (count > 0) out += letters[--count];
+}
+
+// The longest start of the text within `units` UTF-16 units, whole characters.
+std::string_view Cut(std::string_view utf8, std::size_t units) {
+  if (utf8.size() <= units) return utf8;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const text::TDecoded decoded = text::DecodeUtf8(utf8.substr(at));
+    const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
+    const std::size_t need = decoded.code > 0xFFFF ? 2 : 1;
+    if (need > units) break;
+    units -= need;
+    at += length;
+  }
+  return utf8.substr(0, at);
+}
+
+std::string SheetNameFrom(const std::string& name) {
+  std::string fitted;
+  for (char32_t code : text::CodePoints(Cut(text::RepairedUtf8(name), MaxSheetNameUnits))) {
+    if (std::u32string_view(U":\\/?*[]").find(code) != std::u32string_view::npos || code < 0x20 ||
+        code == 0xFFFE || code == 0xFFFF) {
+      code = U'_';
+    }
+    text::AppendUtf8(fitted, code);
+  }
+  if (fitted.starts_with('\'')) fitted[0] = '_';
+  if (fitted.ends_with('\'')) fitted.back() = '_';
+  return fitted.empty() ? "Sheet1" : fitted;
+}
+
+}  // namespace
+
+TWorkbookWriter::TWorkbookWriter(std::string sheetName) : sheetName_(SheetNameFrom(sheetName)) {
+  sheet_.reserve(FlushBytes + (std::size_t{1} << 16));
+  sheet_ += Declaration;
+  sheet_ += "<worksheet";
+  sheet_ += MainNamespaces;
+  sheet_ += '>';
+  sheet_ += SheetStart;
+}
+
+void TWorkbookWriter::StartCell() {
+  if (column_ > MaxSheetColumns) {
+    throw EWorkbookError("结果超过 Excel 的 " + std::to_string(MaxSheetColumns) + " 列");
+  }
+  if (row_ > MaxSheetRows) {
+    throw EWorkbookError("结果超过 Excel 的 " + std::to_string(MaxSheetRows) + " 行");
+  }
+  if (!rowOpen_) {
+    sheet_ += "<row r=\"";
+    AppendNumber(sheet_, row_);
+    sheet_ += "\">";
+    rowOpen_ = true;
+  }
+  sheet_ += "<c r=\"";
+  AppendColumn(sheet_, column_);
+  AppendNumber(sheet_, row_);
+  sheet_ += '"';
+}
+
+void TWorkbookWriter::Text(std::string_view utf8, TCellStyle style) {
+  ++column_;
+  if (utf8.empty()) return;
+  StartCell();
+  if (style == TCellStyle::Green) sheet_ += " s=\"1\"";
+  if (style == TCellStyle::Red) sheet_ += " s=\"2\"";
+  sheet_ += " t=\"inlineStr\"><is><t";
+  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+  if (blank(utf8.front()) || blank(utf8.back())) sheet_ += " xml:space=\"preserve\"";
+  sheet_ += '>';
+  if (text::IsValidUtf8(utf8)) {
+    AppendEscaped(sheet_, Cut(utf8, MaxCellUnits));
+  } else {
+    AppendEscaped(sheet_, Cut(text::RepairedUtf8(utf8), MaxCellUnits));
+  }
+  sheet_ += "</t></is></c>";
+}
+
+void TWorkbookWriter::Number(std::string_view plainDecimal) {
+  ++column_;
+  if (plainDecimal.empty()) return;
+  StartCell();
+  sheet_ += "><v>";
+  sheet_ += plainDecimal;
+  sheet_ += "</v></c>";
+}
+
+void TWorkbookWriter::EndRow() {
+  if (rowOpen_) sheet_ += "</row>";
+  rowOpen_ = false;
+  ++row_;
+  column_ = 0;
+  if (sheet_.size() >= FlushBytes) Flush();
+}
+
+void TWorkbookWriter::Flush() {
+  crc_ = Crc32(sheet_, crc_);
+  size_ += sheet_.size();
+  deflater_.Add(sheet_);
+  sheet_.clear();
+}
+
+void TWorkbookWriter::Finish(std::ostream& out) {
+  if (rowOpen_) EndRow();
+  sheet_ += "</sheetData></worksheet>";
+  Flush();
+
+  std::string workbook(Declaration);
+  workbook += "<workbook";
+  workbook += MainNamespaces;
+  workbook += "><bookViews><workbookView/></bookViews><sheets><sheet name=\"";
+  for (char ch : sheetName_) {
+    if (!AppendEntity(workbook, ch)) workbook += ch;
+  }
+  workbook += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+
+  auto xml = [](std::string_view body) { return std::string(Declaration) + std::string(body); };
+  TZipWriter zip(out);
+  zip.Add("[Content_Types].xml", xml(ContentTypes));
+  zip.Add("_rels/.rels", xml(PackageRelationships));
+  zip.Add("docProps/app.xml", xml(AppProperties));
+  zip.Add("docProps/core.xml", xml(CoreProperties));
+  zip.Add("xl/workbook.xml", workbook);
+  zip.Add("xl/_rels/workbook.xml.rels", xml(WorkbookRelationships));
+  zip.Add("xl/styles.xml", xml(Styles));
+  zip.AddDeflated("xl/worksheets/sheet1.xml", deflater_.Finish(), crc_, size_);
+  zip.Finish();
+}
+
+}  // namespace vd::schedule

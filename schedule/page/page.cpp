@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "schedule/page/page.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "core/failures.h"
+#include "schedule/engine/book.h"
+#include "schedule/engine/circuit.h"
+#include "schedule/engine/header.h"
+#include "schedule/engine/names.h"
+#include "schedule/engine/workbook.h"
+#include "text/decimal_symbol.h"
+
+namespace vd::schedule {
+namespace {
+
+std::string FormName(const TInputForm& form) {
+  if (form.workbook) return "Excel 工作簿";
+  if (form.encoding == TEncoding::Gb18030) return "GB18030";
+  return form.byteOrderMark ? "UTF-8 (BOM)" : "UTF-8";
+}
+
+float PageLimit(const TPageOptions& options) {
+  try {
+    return ReadLimit(options.limit, options.decimalSymbol);
+  } catch (const Exception&) {
+    throw EUnusableSchedule("允许压降需要一个数字（百分数），而不是 '" + Quotable(options.limit) +
+                           "'");
+  }
+}
+
+std::string CheckedDecimalSymbol(const std::string& symbol) {
+  if (!text::IsDecimalSymbol(symbol)) {
+    throw EUnusableSchedule("小数点需要一个能分隔小数的字符，而不是 '" + Quotable(symbol) + "'");
+  }
+  return symbol;
+}
+
+}  // namespace
+
+// Keeps every record as the sink of a run receives it, with what the run reported of it.
+class TSchedulePage::TKeeper : public IRecordSink {
+ public:
+  TKeeper(std::vector<TRecord>& records, std::vector<std::string>& notes)
+      : records_(records), notes_(notes) {
+    records_.emplace_back();
+  }
+  void Note(std::string_view note) override { notes_.emplace_back(note); }
+  void StartRow(long long line) override {
+    records_.emplace_back();
+    records_.back().line = line;
+  }
+  void RowError(std::string_view message) override { records_.back().message = message; }
+  void Field(std::string_view text, std::optional<TDropVerdict> verdict) override {
+    records_.back().fields.emplace_back(text);
+    records_.back().marks.push_back(verdict);
+  }
+  void EndRecord() override {}
+  void Finish() override {}
+
+ private:
+  std::vector<TRecord>& records_;
+  std::vector<std::string>& notes_;
+};
+
+TSchedulePage::TSchedulePage(std::string_view bytes, const TPageOptions& options,
+                             const std::function<void(long long)>& progress)
+    : limit_(PageLimit(options)), decimalSymbol_(CheckedDecimalSymbol(options.decimalSymbol)) {
+  // What the run logs reaches the page through the sink.
+  std::ostream unread(nullptr);
+  std::istringstream nothing;
+  const TSinkFactory keep = [this](const TInputForm& form) {
+    form_ = form;
+    return std::make_unique<TKeeper>(records_, summary_.notes);
+  };
+  TScheduleOptions runOptions;
+  runOptions.decimalSymbol = decimalSymbol_;
+  runOptions.limit = limit_;
+  runOptions.progress = progress;
+  const TScheduleSummary run = RunAnySchedule(bytes, nothing, "", keep, unread, runOptions);
+
+  const TRecord& header = records_.front();
+  errorColumn_ = ReadHeader(header.fields).ColumnOf("error");
+  summary_.circuits = run.rows;
+  summary_.rowsWithErrors = run.rowsWithErrors;
+  summary_.form = FormName(form_);
+  for (std::size_t r = 1; r < records_.size(); ++r) {
+    const std::vector<std::optional<TDropVerdict>>& marks = records_[r].marks;
+    if (std::find(marks.begin(), marks.end(), TDropVerdict::TooHigh) != marks.end()) {
+      ++summary_.overLimit;
+    }
+  }
+}
+
+void TSchedulePage::Replay(IRecordSink& sink) const {
+  for (const TRecord& record : records_) {
+    if (&record != &records_.front()) sink.StartRow(record.line);
+    for (std::size_t k = 0; k < record.fields.size(); ++k) {
+      sink.Field(record.fields[k], record.marks[k]);
+    }
+    sink.EndRecord();
+  }
+  sink.Finish();
+}
+
+std::string TSchedulePage::Csv() const {
+  std::ostringstream out;
+  Replay(*OutputSink(out, TOutputChoice{})(form_));
+  return std::move(out).str();
+}
+
+std::string TSchedulePage::Workbook() const {
+  std::ostringstream out;
+  TOutputChoice workbook;
+  workbook.workbook = true;
+  Replay(*OutputSink(out, workbook)(form_));
+  return std::move(out).str();
+}
+
+std::string TSchedulePage::Book(std::size_t row) const {
+  const TRecord& record = records_.at(row + 1);
+  return CircuitSheet(records_.front().fields, record.fields, record.line,
+                      {.decimalSymbol = decimalSymbol_, .limit = limit_});
+}
+
+std::string TSchedulePage::Book() const {
+  std::string book;
+  for (std::size_t r = 0; r < Rows(); ++r) {
+    const std::vector<std::string>& fields = records_[r + 1].fields;
+    if (!NoText(fields)) {
+      book += Book(r);
+    }
+  }
+  return book;
+}
+
+std::string TSchedulePage::TableHtml() const {
+  std::string html = "<table class=\"vd-results\"><thead><tr><th>行</th>";
+  for (const std::string& name : records_.front().fields) {
+    html.append("<th>").append(EscapedHtml(name)).append("</th>");
+  }
+  html += "<th>计算书</th></tr></thead><tbody></tbody></table>";
+  return html;
+}
+
+std::string TSchedulePage::TableRows(std::size_t first, std::size_t count) const {
+  std::string html;
+  const std::size_t end = std::min(Rows(), first + count);
+  for (std::size_t r = first; r < end; ++r) {
+    const TRecord& record = records_[r + 1];
+    html.append(record.message.empty() ? "<tr>" : "<tr class=\"vd-row-error\">")
+        .append("<td>")
+        .append(std::to_string(record.line))
+        .append("</td>");
+    for (std::size_t k = 0; k < record.fields.size(); ++k) {
+      const std::optional<TDropVerdict> mark = record.marks[k];
+      const bool reported = k == errorColumn_ && !record.message.empty();
+      html.append(mark == TDropVerdict::Accepted  ? "<td class=\"vd-ok\">"
+                  : mark == TDropVerdict::TooHigh ? "<td class=\"vd-high\">"
+                  : reported                      ? "<td class=\"vd-error\">"
+                                                  : "<td>");
+      html.append(EscapedHtml(reported ? record.message : record.fields[k])).append("</td>");
+    }
+    if (NoText(record.fields)) {
+      html += "<td></td>";
+    } else {
+      html.append("<td><button type=\"button\" class=\"vd-book-row\" data-row=\"")
+          .append(std::to_string(r))
+          .append("\">计算书</button></td>");
+    }
+    html += "</tr>\n";
+  }
+  return html;
+}
+
+}  // namespace vd::schedule

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The schedule page's program, run in a worker: the page hands it a file's bytes and its
+// options, and it hands back, through Module.vdDeliver(kind, bytes), what the page shows:
+//   "summary"  JSON {circuits, overLimit, rowsWithErrors, form, notes}
+//   "table"    the results' <table>, every text escaped, with no rows
+//   "rows"     the next rows' <tr>, a few thousand at a time, so that the page shows them as
+//              they come and stays responsive; then "done"
+//   "csv", "xlsx"  a download, made when asked for
+//   "book"     calculation-book sheets, asked for by row
+//   "failure"  the program's message for a file that is no schedule
+//   "progress" the rows done so far, as decimal text
+// The browser deflates and inflates only asynchronously (deflate_browser.h): vd_page_run and
+// vd_page_download return 1 when they want streams done first, each handed over through
+// Module.vdWant(index, deflate, bytes, limit); the page has them done, gives each result back
+// with vd_page_kept, and calls again with `first` 0.
+#include <emscripten.h>
+
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "schedule/formats/deflate_browser.h"
+#include "schedule/page/page.h"
+#include "schedule/engine/workbook.h"
+#include "schedule/formats/zip.h"
+#include "text/decimal_symbol.h"
+#include "text/utf.h"
+
+namespace vd::schedule {
+namespace {
+
+EM_JS(void, vd_page_deliver, (const char* kind, const char* data, int size), {
+  Module.vdDeliver(UTF8ToString(kind), HEAPU8.slice(data, data + size));
+});
+
+void Deliver(const char* kind, std::string_view data) {
+  vd_page_deliver(kind, data.data(), static_cast<int>(data.size()));
+}
+
+std::string Json(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out.push_back('\\');
+      out.push_back(ch);
+    } else if (byte < 0x20) {
+      constexpr char Hex[] = "0123456789abcdef";
+      out.append("\\u00").push_back(Hex[byte >> 4]);
+      out.push_back(Hex[byte & 15]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string SummaryJson(const TPageSummary& summary) {
+  std::string notes;
+  for (const std::string& note : summary.notes) notes.append(notes.empty() ? "" : ",").append(Json(note));
+  std::string out = "{\"circuits\":";
+  out.append(std::to_string(summary.circuits))
+      .append(",\"overLimit\":")
+      .append(std::to_string(summary.overLimit))
+      .append(",\"rowsWithErrors\":")
+      .append(std::to_string(summary.rowsWithErrors))
+      .append(",\"form\":")
+      .append(Json(summary.form))
+      .append(",\"notes\":[")
+      .append(notes)
+      .append("]}");
+  return out;
+}
+
+EM_JS(void, vd_page_want, (int index, int deflate, const char* data, int size, double limit), {
+  Module.vdWant(index, deflate !== 0, HEAPU8.slice(data, data + size), limit);
+});
+
+// Hands the wanted streams to the page: true when there are any.
+bool HandOver() {
+  const std::vector<TWantedStream>& wanted = Wanted();
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    vd_page_want(static_cast<int>(i), wanted[i].deflate ? 1 : 0, wanted[i].input.data(),
+                 static_cast<int>(wanted[i].input.size()), static_cast<double>(wanted[i].limit));
+  }
+  return !wanted.empty();
+}
+
+// Every part of a workbook at once, rather than one a run: what the reader would refuse
+// (a damaged directory, more than it inflates) it refuses itself.
+void WantWorkbookParts(std::string_view bytes) {
+  if (!LooksLikeWorkbook(bytes)) return;
+  try {
+    const TZipReader zip(bytes);
+    std::uint64_t total = 0;
+    for (const TZipEntry& entry : zip.Entries()) {
+      constexpr std::uint16_t Deflated = 8;
+      total += entry.size;
+      if (entry.method != Deflated || total > MaxWorkbookBytes) continue;
+      WantInflation(bytes.substr(entry.dataOffset, entry.compressedSize), entry.size);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+// The last file's run, kept for its downloads and its book.
+std::unique_ptr<TSchedulePage>& Current() {
+  static std::unique_ptr<TSchedulePage> page;
+  return page;
+}
+
+}  // namespace
+}  // namespace vd::schedule
+
+using namespace vd::schedule;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int vd_page_run(const char* bytes, int size, const char* limit,
+                                     const char* decimalSymbol, int first) {
+  const std::string_view input(bytes, static_cast<std::size_t>(size));
+  if (first != 0) {
+    ForgetStreams();
+    WantWorkbookParts(input);
+    if (HandOver()) return 1;
+  }
+  ForgetWanted();
+  Current().reset();
+  try {
+    Current() = std::make_unique<TSchedulePage>(
+        input, TPageOptions{.limit = limit, .decimalSymbol = decimalSymbol},
+        [](long long rows) { Deliver("progress", std::to_string(rows)); });
+  } catch (const std::bad_alloc&) {
+    Deliver("failure", "内存不足，文件太大");
+    return 0;
+  } catch (const std::exception& failure) {
+    if (first != 0 && HandOver()) return 1;
+    Deliver("failure", failure.what());
+    return 0;
+  }
+  Deliver("summary", SummaryJson(Current()->Summary()));
+  Deliver("table", Current()->TableHtml());
+  constexpr std::size_t Slice = 2000;
+  for (std::size_t row = 0; row < Current()->Rows(); row += Slice) {
+    Deliver("rows", Current()->TableRows(row, Slice));
+  }
+  Deliver("done", "");
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int vd_page_download(int workbook, int first) {
+  if (!Current()) return 0;
+  if (first != 0) ForgetStreams();
+  ForgetWanted();
+  try {
+    if (workbook == 0) {
+      Deliver("csv", Current()->Csv());
+      return 0;
+    }
+    std::string made = Current()->Workbook();
+    if (first != 0 && HandOver()) return 1;
+    Deliver("xlsx", made);
+  } catch (const std::bad_alloc&) {
+    Deliver("refused", "内存不足，无法生成下载文件");
+  } catch (const std::exception& failure) {
+    Deliver("refused", failure.what());
+  }
+  return 0;
+}
+
+// One row's calculation book, or every row's for -1.
+EMSCRIPTEN_KEEPALIVE void vd_page_book(int row) {
+  if (!Current()) return;
+  try {
+    Deliver("book", row < 0 ? Current()->Book() : Current()->Book(static_cast<std::size_t>(row)));
+  } catch (const std::bad_alloc&) {
+    Deliver("refused", "内存不足，整个计算书太大：请按行打开计算书");
+  } catch (const std::exception& failure) {
+    Deliver("refused", failure.what());
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void vd_page_kept(int index, int status, const char* data, int size) {
+  KeepStream(static_cast<std::size_t>(index), static_cast<TStreamStatus>(status),
+             std::string(data, static_cast<std::size_t>(size)));
+}
+
+// The decimal symbol for the browser's language, as the window takes it.
+EMSCRIPTEN_KEEPALIVE void vd_page_decimal_symbol(const char* localeDecimalPoint) {
+  Deliver("decimal", vd::text::DecimalSymbolFrom(vd::text::CodePoints(localeDecimalPoint)));
+}
+
+}  // extern "C"
+
+int main() {}
