@@ -5,16 +5,13 @@
 #include "platform/common/completion.h"
 #include "platform/common/guard.h"
 #include "text/utf.h"
+#include "text/ascii.h"
 
 namespace vd::platform {
 namespace {
 
 void Fire(const TNotifyEvent& event) {
   if (event) RunGuarded(event);
-}
-
-char FoldedAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 int Utf16Length(std::string_view text) {
@@ -102,11 +99,7 @@ void TComboBox::Choose(int index) {
 }
 
 bool TComboBox::DoBeginsIgnoringCase(std::string_view item, std::string_view typed) const {
-  if (typed.size() > item.size()) return false;
-  for (std::size_t i = 0; i < typed.size(); ++i) {
-    if (FoldedAscii(item[i]) != FoldedAscii(typed[i])) return false;
-  }
-  return true;
+  return text::StartsWithIgnoringAsciiCase(item, typed);
 }
 
 void TButton::SetCaption(std::string_view caption) {

@@ -20,6 +20,7 @@
 #include "schedule/engine/names.h"
 #include "schedule/engine/workbook.h"
 #include "text/decimal_symbol.h"
+#include "text/ascii.h"
 
 #ifndef VD_VERSION
 #define VD_VERSION "unknown"
@@ -224,18 +225,11 @@ void CheckDecimalSymbol(const std::string& symbol) {
   }
 }
 
-bool EndsWithXlsx(std::string_view name) {
-  if (name.size() < 5) return false;
-  std::string tail(name.substr(name.size() - 5));
-  for (char& ch : tail) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-  return tail == ".xlsx";
-}
-
 // The sink the arguments ask for, in the form the input came in.
 TSinkFactory SinkFor(const TArguments& arguments, std::ostream& out) {
   const bool toFile = arguments.output && *arguments.output != "-";
   return OutputSink(out, {.toFile = toFile,
-                          .workbook = toFile && EndsWithXlsx(*arguments.output),
+                          .workbook = toFile && text::EndsWithIgnoringAsciiCase(*arguments.output, ".xlsx"),
                           .encoding = arguments.outputEncoding,
                           .delimiter = arguments.delimiter});
 }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/engine/circuit.h"
 
-#include <cassert>
 #include <cstdint>
 #include <variant>
 
+#include "core/contract.h"
 #include "core/drop_calculator.h"
 #include "core/failures.h"
 #include "core/format_drop.h"
@@ -14,6 +14,7 @@
 #include "schedule/engine/names.h"
 #include "text/message_text.h"
 #include "text/messages.h"
+#include "text/ascii.h"
 
 namespace vd::schedule {
 namespace {
@@ -25,19 +26,9 @@ constexpr int SocketRow = 4;
 constexpr std::array<std::string_view, 6> SizeUnits{"mm²", "mm2", "mm^2", "平方毫米", "平方",
                                                     "㎟"};
 
-bool EndsWithFolded(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    const char a = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
-    if (a != suffix[i]) return false;
-  }
-  return true;
-}
-
 std::string_view WithoutUnit(std::string_view cell) {
   for (const std::string_view unit : SizeUnits) {
-    if (EndsWithFolded(cell, unit)) return TrimBlanks(cell.substr(0, cell.size() - unit.size()));
+    if (text::EndsWithIgnoringAsciiCase(cell, unit)) return TrimBlanks(cell.substr(0, cell.size() - unit.size()));
   }
   return cell;
 }
@@ -63,7 +54,7 @@ std::string_view VerdictText(std::optional<TDropVerdict> verdict) {
 }
 
 std::string_view TCircuitResult::Text(std::size_t column) const {
-  assert(column <= ErrorColumn);
+  VD_EXPECTS(column <= ErrorColumn);
   const std::size_t which = column % DropCases.size();
   switch (static_cast<TResultKind>(column / DropCases.size())) {
     case TResultKind::Drop:

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "text/utf.h"
+#include "text/ascii.h"
 
 namespace vd::schedule {
 namespace {
@@ -35,7 +36,7 @@ std::size_t BlankAtEnd(std::string_view text) {
 
 char32_t Folded(char32_t code) {
   if (code >= U'\uFF01' && code <= U'\uFF5E') code = code - 0xFF01 + 0x21;
-  if (code >= 'A' && code <= 'Z') code = code - 'A' + 'a';
+  if (code < 0x80) code = static_cast<unsigned char>(text::LowerAscii(static_cast<char>(code)));
   if (code == U'\u03A6' || code == U'\u03D5') code = U'\u03C6';
   return code;
 }

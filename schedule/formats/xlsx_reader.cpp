@@ -13,6 +13,7 @@
 #include "schedule/formats/xml_part.h"
 #include "schedule/formats/zip.h"
 #include "text/utf.h"
+#include "text/ascii.h"
 
 namespace vd::schedule {
 namespace {
@@ -206,7 +207,7 @@ std::optional<long long> ColumnNumber(std::string_view reference) {
   std::size_t at = 0;
   for (; at < reference.size() && at < 4; ++at) {
     char ch = reference[at];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    ch = text::UpperAscii(ch);
     if (ch < 'A' || ch > 'Z') break;
     column = column * 26 + (ch - 'A' + 1);
   }
@@ -448,14 +449,7 @@ TSheetRows ReadWorkbook(std::string_view bytes, std::string_view sheetName,
     if (chosen == nullptr) throw EWorkbookError("工作簿中没有工作表");
   } else {
     auto same = [](std::string_view a, std::string_view b, bool anyCase) {
-      if (a.size() != b.size()) return false;
-      for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (anyCase && x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (anyCase && y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-      }
-      return true;
+      return anyCase ? text::SameIgnoringAsciiCase(a, b) : a == b;
     };
     for (bool anyCase : {false, true}) {
       for (const TSheetEntry& sheet : sheets) {

@@ -6,6 +6,7 @@
 
 #include "schedule/formats/errors.h"
 #include "schedule/formats/deflate.h"
+#include "text/ascii.h"
 
 namespace vd::schedule {
 namespace {
@@ -61,16 +62,6 @@ void PutShared(std::string& bytes, const TZipEntry& entry) {
 
 [[noreturn]] void DamagedEntry(std::string_view name, std::string_view what) {
   Damaged("条目 '" + std::string(name) + "' " + std::string(what));
-}
-
-char LowerAscii(char ch) {
-  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
-  return folded;
 }
 
 bool HasParentPart(std::string_view name) {
@@ -170,16 +161,15 @@ TZipReader::TZipReader(std::string_view archive) : archive_(archive) {
 
   std::vector<std::string> names;
   names.reserve(entries_.size());
-  for (const TZipEntry& entry : entries_) names.push_back(Folded(entry.name));
+  for (const TZipEntry& entry : entries_) names.push_back(text::LowerAscii(entry.name));
   std::sort(names.begin(), names.end());
   const auto twice = std::adjacent_find(names.begin(), names.end());
   if (twice != names.end()) DamagedEntry(*twice, "出现了两次");
 }
 
 const TZipEntry* TZipReader::Find(std::string_view name) const {
-  const std::string wanted = Folded(name);
   for (const TZipEntry& entry : entries_) {
-    if (entry.name.size() == wanted.size() && Folded(entry.name) == wanted) return &entry;
+    if (text::SameIgnoringAsciiCase(entry.name, name)) return &entry;
   }
   return nullptr;
 }
