@@ -102,11 +102,16 @@ else
   echo "skipped: no mount namespace may be made here"
 fi
 
-"${run[@]}" --help >/dev/full 2>help-err.txt
-status=$?
-check "standard output on a full device: exit status 2 (got $status)" [ "$status" -eq 2 ]
-check "standard output on a full device: the reason said once: $(cat help-err.txt)" \
-  said "$(cat help-err.txt)" "voltage-drop-schedule: 无法写入 标准输出" "No space left on device"
+# The help text leaves its failure to the program's end, a schedule's rows to the writer.
+printf '%s\n%s\n' "$header" "$row" >rows-small.csv
+for args in --help rows-small.csv; do
+  "${run[@]}" "$args" >/dev/full 2>full-stdout-err.txt
+  status=$?
+  check "$args to a full standard output: exit status 2 (got $status)" [ "$status" -eq 2 ]
+  check "$args to a full standard output: the reason said once: $(cat full-stdout-err.txt)" \
+    said "$(cat full-stdout-err.txt)" "voltage-drop-schedule: 无法写入 标准输出" \
+    "No space left on device"
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -4,6 +4,7 @@
 // the user's message, a zip bomb before it fills memory.
 #include <zlib.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -188,6 +189,23 @@ TEST(Workbook, WrittenWithinExcelsLimits) {
   TWorkbookWriter wide("wide");
   for (long long column = 0; column < MaxSheetColumns; ++column) wide.Number("1");
   EXPECT_THROW(wide.Number("1"), EWorkbookError);
+}
+
+// The writer knows no stream's name: it says that writing failed and the system's reason, for
+// the program to name the stream.
+TEST(Workbook, AStreamThatFailsIsAWriteErrorWithTheSystemsReason) {
+  TWorkbookWriter writer("full");
+  writer.Text("WL1");
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  errno = ENOSPC;
+  try {
+    writer.Finish(out);
+    ADD_FAILURE() << "no error";
+  } catch (const EStreamError& error) {
+    EXPECT_EQ(error.Direction(), TStreamDirection::Write);
+    EXPECT_EQ(error.Reason(), ReasonOf(ENOSPC));
+  }
 }
 
 TEST(Workbook, NumbersReadAsGeneralShowsThem) {
