@@ -24,6 +24,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "schedule/formats/errors.h"
 
@@ -115,5 +116,13 @@ void InstallInterruptHandler();
 // back the code pages it had on every way out: return from main, exit(), std::terminate, an
 // interrupt. Without a console, and on other systems, nothing.
 void UseUtf8Console();
+
+// The arguments after the program's name as UTF-8: main's own, or on Windows the command line
+// as the user typed it, Chinese file names included, whatever the code page.
+//   voltage-drop-schedule 回路表.csv -o 结果.csv   ->  {"回路表.csv", "-o", "结果.csv"}
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Whether standard error is a terminal (a console on Windows), where progress may be shown.
+bool StandardErrorIsTerminal();
 
 }  // namespace vd::schedule

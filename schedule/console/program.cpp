@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/console/program.h"
 
-#include <array>
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -13,14 +12,14 @@
 #include "core/failures.h"
 #include "core/numbers.h"
 #include "core/tables.h"
-#include "schedule/engine/circuit.h"
-#include "schedule/formats/csv_reader.h"
 #include "schedule/console/files.h"
-#include "schedule/engine/schedule.h"
+#include "schedule/engine/circuit.h"
 #include "schedule/engine/names.h"
+#include "schedule/engine/schedule.h"
 #include "schedule/engine/workbook.h"
-#include "text/decimal_symbol.h"
+#include "schedule/formats/csv_reader.h"
 #include "text/ascii.h"
+#include "text/decimal_symbol.h"
 
 #ifndef VD_VERSION
 #define VD_VERSION "unknown"
@@ -30,6 +29,226 @@ namespace vd::schedule {
 namespace {
 
 constexpr std::string_view Name = "voltage-drop-schedule";
+
+struct TArguments {
+  std::optional<std::string> input;
+  std::optional<std::string> output;
+  std::optional<std::string> decimalSymbol;
+  std::optional<char> delimiter;
+  std::optional<std::string> limit;
+  std::optional<TEncoding> encoding;
+  std::optional<TOutputEncoding> outputEncoding;
+  std::optional<std::string> sheet;
+  bool table = false;
+  bool help = false;
+  bool version = false;
+  // The one circuit's options by the table's names, the last value of each.
+  std::map<std::string_view, std::string, std::less<>> circuit;
+};
+
+class EBadOption : public EScheduleError {
+ public:
+  using EScheduleError::EScheduleError;
+};
+
+struct TOption;
+// Checks an option's value and keeps it, or throws EBadOption.
+using TStore = void (*)(TArguments& parsed, const TOption& option, const std::string& value);
+
+// An option: a flag, or one that takes a value (after it, after '=', or right after a short
+// name: -o out.csv, --output=out.csv, -oout.csv).
+struct TOption {
+  std::string_view name;
+  std::string_view shortName = {};
+  bool TArguments::*flag = nullptr;
+  TStore store = nullptr;
+  // What the value is, in the usage.
+  std::string_view value = {};
+  // For the one circuit: a choice, or a field of the window.
+  std::string_view TCircuit::*choice = nullptr;
+  std::string_view TFieldTexts::*field = nullptr;
+  // Its lines in the usage; none when it shares those of the option after it.
+  std::string_view help = {};
+};
+
+template <std::optional<std::string> TArguments::*text>
+void StoreText(TArguments& parsed, const TOption&, const std::string& value) {
+  parsed.*text = value;
+}
+
+void StoreCircuit(TArguments& parsed, const TOption& option, const std::string& value) {
+  parsed.circuit[option.name] = value;
+}
+
+void StoreDelimiter(TArguments& parsed, const TOption&, const std::string& value) {
+  if (value.size() != 1 || static_cast<unsigned char>(value[0]) >= 0x80 || value == "\"" ||
+      value == "\r" || value == "\n") {
+    throw EBadOption("--delimiter 需要一个 ASCII 字符（不能是引号或换行）");
+  }
+  parsed.delimiter = value[0];
+}
+
+void StoreEncoding(TArguments& parsed, const TOption&, const std::string& value) {
+  if (value == "utf-8" || value == "utf8") {
+    parsed.encoding = TEncoding::Utf8;
+  } else if (value == "gb18030" || value == "gbk" || value == "gb2312") {
+    parsed.encoding = TEncoding::Gb18030;
+  } else if (value == "auto") {
+    parsed.encoding.reset();
+  } else {
+    throw EBadOption("--encoding 只能是 auto、utf-8 或 gb18030，而不是 '" + value + "'");
+  }
+}
+
+void StoreOutputEncoding(TArguments& parsed, const TOption&, const std::string& value) {
+  if (value == "utf-8" || value == "utf8") {
+    parsed.outputEncoding = TOutputEncoding::Utf8;
+  } else if (value == "utf-8-bom") {
+    parsed.outputEncoding = TOutputEncoding::Utf8WithMark;
+  } else if (value == "gb18030" || value == "gbk") {
+    parsed.outputEncoding = TOutputEncoding::Gb18030;
+  } else {
+    throw EBadOption("--output-encoding 只能是 utf-8、utf-8-bom 或 gb18030，而不是 '" + value +
+                     "'");
+  }
+}
+
+// In the order of the usage.
+constexpr TOption Options[] = {
+    {.name = "--output",
+     .shortName = "-o",
+     .store = StoreText<&TArguments::output>,
+     .value = "文件",
+     .help = "写入文件（结束时整体替换），而不是标准输出；\n"
+             "扩展名为 .xlsx 时写工作簿，否则写 CSV"},
+    {.name = "--limit",
+     .store = StoreText<&TArguments::limit>,
+     .value = "百分数",
+     .help = "允许压降，默认 5（窗口的值）"},
+    {.name = "--decimal-symbol",
+     .store = StoreText<&TArguments::decimalSymbol>,
+     .value = "字符",
+     .help = "读写数字所用的小数点（默认: 区域设置的）"},
+    {.name = "--delimiter",
+     .store = StoreDelimiter,
+     .value = "字符",
+     .help = "CSV 分隔符（默认: 按表头在 ',' ';' 和制表符中判断）"},
+    {.name = "--encoding",
+     .store = StoreEncoding,
+     .value = "auto|utf-8|gb18030",
+     .help = "输入 CSV 的编码（默认 auto: 有 UTF-8 BOM 或是有效的\n"
+             "UTF-8 即为 UTF-8，否则为 GB18030，含 GBK、GB2312）"},
+    {.name = "--output-encoding",
+     .store = StoreOutputEncoding,
+     .value = "utf-8|utf-8-bom|gb18030",
+     .help = "输出 CSV 的编码（默认: 与输入相同；用 -o 写入的\n"
+             "UTF-8 文件带 BOM，标准输出仅在输入带 BOM 时带）"},
+    {.name = "--sheet",
+     .store = StoreText<&TArguments::sheet>,
+     .value = "名称",
+     .help = "读取工作簿中的这张工作表（默认: 第一张）"},
+    {.name = "--luminaire", .store = StoreCircuit, .value = "名称", .choice = &TCircuit::luminaire},
+    {.name = "--cross-section",
+     .store = StoreCircuit,
+     .value = "截面",
+     .choice = &TCircuit::crossSection},
+    {.name = "--length", .store = StoreCircuit, .value = "米", .field = &TFieldTexts::length},
+    {.name = "--load", .store = StoreCircuit, .value = "瓦", .field = &TFieldTexts::load},
+    {.name = "--power-factor",
+     .store = StoreCircuit,
+     .value = "值",
+     .field = &TFieldTexts::powerFactor},
+    {.name = "--loss-coefficient",
+     .store = StoreCircuit,
+     .value = "值",
+     .field = &TFieldTexts::lossCoefficient},
+    {.name = "--cu-r", .store = StoreCircuit, .value = "值", .field = &TFieldTexts::cuR},
+    {.name = "--cu-x", .store = StoreCircuit, .value = "值", .field = &TFieldTexts::cuX},
+    {.name = "--al-r", .store = StoreCircuit, .value = "值", .field = &TFieldTexts::alR},
+    {.name = "--al-x",
+     .store = StoreCircuit,
+     .value = "值",
+     .field = &TFieldTexts::alX,
+     .help = "一个回路: 结果为表头和一行"},
+    {.name = "--table",
+     .flag = &TArguments::table,
+     .help = "现场用表: 给定灯具类型和负荷（可选功率因数、允许压降），\n"
+             "每种截面一行，列出四种最长线路长度"},
+    {.name = "--help", .flag = &TArguments::help, .help = "显示本帮助"},
+    {.name = "--version", .flag = &TArguments::version, .help = "显示版本"},
+};
+
+static_assert(!Options[std::size(Options) - 1].help.empty(), "the last option has its own help");
+
+const TOption* FindOption(std::string_view name) {
+  for (const TOption& option : Options) {
+    if (option.name == name || (!option.shortName.empty() && option.shortName == name)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+// The columns a terminal gives the text: two for each Chinese character, the only ones beyond
+// ASCII that the options' synopses have.
+std::size_t Columns(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      ++columns;
+    } else if (byte >= 0xC0) {
+      columns += 2;
+    }
+  }
+  return columns;
+}
+
+// Each option's synopsis, and its help from the 31st column: beside the synopsis when that
+// leaves two spaces, else below it. Options that share their help are listed together, a value
+// that several share named once, on lines of at most 80 columns:
+//   -o, --output 文件           写入文件（结束时整体替换），而不是标准输出；
+//   --power-factor, --loss-coefficient, --cu-r, --cu-x, --al-r, --al-x 值
+std::string OptionsUsage() {
+  constexpr std::size_t HelpColumn = 30;
+  constexpr std::size_t Width = 80;
+  const std::string indent = "  ";
+  std::string usage;
+  std::string line = indent;
+  for (std::size_t i = 0; i < std::size(Options); ++i) {
+    const TOption& option = Options[i];
+    const bool shared = option.help.empty();
+    std::string synopsis;
+    if (!option.shortName.empty()) synopsis.append(option.shortName).append(", ");
+    synopsis.append(option.name);
+    if (!option.value.empty() && !(shared && Options[i + 1].value == option.value)) {
+      synopsis.append(" ").append(option.value);
+    }
+    if (shared) synopsis += ',';
+    if (line != indent) {
+      if (Columns(line) + 1 + Columns(synopsis) > Width) {
+        usage.append(line).append("\n");
+        line = indent;
+      } else {
+        line += ' ';
+      }
+    }
+    line += synopsis;
+    if (shared) continue;
+    if (Columns(line) + 2 > HelpColumn) {
+      usage.append(line).append("\n");
+      line.clear();
+    }
+    for (std::string_view rest = option.help; !rest.empty(); line.clear()) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      usage.append(line).append(HelpColumn - Columns(line), ' ').append(rest.substr(0, end));
+      usage += '\n';
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    line = indent;
+  }
+  return usage;
+}
 
 std::string Usage() {
   std::string luminaires;
@@ -50,8 +269,12 @@ std::string Usage() {
          "        loss_coefficient/损耗系数, cu_r/铜线电阻, cu_x/铜线电抗, al_r/铝线电阻,\n"
          "        al_x/铝线电抗（有值时代替表中的值）, limit_pct/允许压降（本回路的允许值，%）\n"
          "  其他列原样输出。\n"
-         "灯具类型:" + luminaires + "（一般单相插座 同 一般单项插座）\n"
-         "导线截面 (mm²):" + sizes + "（按数值匹配: 4、4.0、4mm² 都是 4.0）\n"
+         "灯具类型:" +
+         luminaires +
+         "（一般单相插座 同 一般单项插座）\n"
+         "导线截面 (mm²):" +
+         sizes +
+         "（按数值匹配: 4、4.0、4mm² 都是 4.0）\n"
          "\n"
          "增加的列: cu_1ph al_1ph cu_3ph al_3ph（压降）; *_verdict（ok 低于允许值，high 达到\n"
          "或超过允许值: 恰好等于允许值也是 high，与窗口的红色相同）;\n"
@@ -59,120 +282,11 @@ std::string Usage() {
          "没有够用的截面）; cu_max_length_1ph al_max_length_1ph cu_max_length_3ph\n"
          "al_max_length_3ph（压降仍低于允许值的最长整米数，none 为没有，无数据 为铝芯无数据）;\n"
          "error（本行的错误）。\n"
-         "\n"
-         "  -o, --output 文件           写入文件（结束时整体替换），而不是标准输出；\n"
-         "                              扩展名为 .xlsx 时写工作簿，否则写 CSV\n"
-         "  --limit 百分数              允许压降，默认 5（窗口的值）\n"
-         "  --decimal-symbol 字符       读写数字所用的小数点（默认: 区域设置的）\n"
-         "  --delimiter 字符            CSV 分隔符（默认: 按表头在 ',' ';' 和制表符中判断）\n"
-         "  --encoding auto|utf-8|gb18030\n"
-         "                              输入 CSV 的编码（默认 auto: 有 UTF-8 BOM 或是有效的\n"
-         "                              UTF-8 即为 UTF-8，否则为 GB18030，含 GBK、GB2312）\n"
-         "  --output-encoding utf-8|utf-8-bom|gb18030\n"
-         "                              输出 CSV 的编码（默认: 与输入相同；用 -o 写入的\n"
-         "                              UTF-8 文件带 BOM，标准输出仅在输入带 BOM 时带）\n"
-         "  --sheet 名称                读取工作簿中的这张工作表（默认: 第一张）\n"
-         "  --luminaire 名称, --cross-section 截面, --length 米, --load 瓦,\n"
-         "  --power-factor, --loss-coefficient, --cu-r, --cu-x, --al-r, --al-x 值\n"
-         "                              一个回路: 结果为表头和一行\n"
-         "  --table                     现场用表: 给定灯具类型和负荷（可选功率因数、允许压降），\n"
-         "                              每种截面一行，列出四种最长线路长度\n"
-         "  --help                      显示本帮助\n"
-         "  --version                   显示版本\n"
+         "\n" +
+         OptionsUsage() +
          "\n"
          "退出状态: 0 每行都已计算，1 有行出错，2 输入不是配电回路表、无法读写文件或选项错误，\n"
          "130 被 Ctrl+C 中断，143 被 SIGTERM 终止。\n";
-}
-
-// The options of the one-circuit mode: a choice, or a field of the window.
-struct TCircuitOption {
-  std::string_view name;
-  std::string_view TCircuit::*choice;
-  std::string_view TFieldTexts::*field;
-};
-constexpr std::array<TCircuitOption, 10> CircuitOptions{{
-    {"--luminaire", &TCircuit::luminaire, nullptr},
-    {"--cross-section", &TCircuit::crossSection, nullptr},
-    {"--power-factor", nullptr, &TFieldTexts::powerFactor},
-    {"--loss-coefficient", nullptr, &TFieldTexts::lossCoefficient},
-    {"--cu-r", nullptr, &TFieldTexts::cuR},
-    {"--cu-x", nullptr, &TFieldTexts::cuX},
-    {"--al-r", nullptr, &TFieldTexts::alR},
-    {"--al-x", nullptr, &TFieldTexts::alX},
-    {"--length", nullptr, &TFieldTexts::length},
-    {"--load", nullptr, &TFieldTexts::load},
-}};
-
-const TCircuitOption* FindCircuitOption(std::string_view name) {
-  for (const TCircuitOption& option : CircuitOptions) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
-}
-
-constexpr std::array<std::string_view, 7> ValueOptions{
-    "-o", "--output", "--decimal-symbol", "--delimiter", "--limit", "--encoding",
-    "--output-encoding"};
-
-struct TArguments {
-  std::optional<std::string> input;
-  std::optional<std::string> output;
-  std::optional<std::string> decimalSymbol;
-  std::optional<char> delimiter;
-  std::optional<std::string> limit;
-  std::optional<TEncoding> encoding;
-  std::optional<TOutputEncoding> outputEncoding;
-  std::optional<std::string> sheet;
-  bool table = false;
-  bool help = false;
-  bool version = false;
-  std::map<std::string_view, std::string, std::less<>> circuit;
-};
-
-class EBadOption : public EScheduleError {
- public:
-  using EScheduleError::EScheduleError;
-};
-
-void SetOption(TArguments& parsed, const std::string& name, const std::string& value) {
-  if (name == "-o" || name == "--output") {
-    parsed.output = value;
-  } else if (name == "--decimal-symbol") {
-    parsed.decimalSymbol = value;
-  } else if (name == "--delimiter") {
-    if (value.size() != 1 || static_cast<unsigned char>(value[0]) >= 0x80 || value == "\"" ||
-        value == "\r" || value == "\n") {
-      throw EBadOption("--delimiter 需要一个 ASCII 字符（不能是引号或换行）");
-    }
-    parsed.delimiter = value[0];
-  } else if (name == "--limit") {
-    parsed.limit = value;
-  } else if (name == "--sheet") {
-    parsed.sheet = value;
-  } else if (name == "--encoding") {
-    if (value == "utf-8" || value == "utf8") {
-      parsed.encoding = TEncoding::Utf8;
-    } else if (value == "gb18030" || value == "gbk" || value == "gb2312") {
-      parsed.encoding = TEncoding::Gb18030;
-    } else if (value == "auto") {
-      parsed.encoding.reset();
-    } else {
-      throw EBadOption("--encoding 只能是 auto、utf-8 或 gb18030，而不是 '" + value + "'");
-    }
-  } else if (name == "--output-encoding") {
-    if (value == "utf-8" || value == "utf8") {
-      parsed.outputEncoding = TOutputEncoding::Utf8;
-    } else if (value == "utf-8-bom") {
-      parsed.outputEncoding = TOutputEncoding::Utf8WithMark;
-    } else if (value == "gb18030" || value == "gbk") {
-      parsed.outputEncoding = TOutputEncoding::Gb18030;
-    } else {
-      throw EBadOption("--output-encoding 只能是 utf-8、utf-8-bom 或 gb18030，而不是 '" + value +
-                       "'");
-    }
-  } else {
-    parsed.circuit[FindCircuitOption(name)->name] = value;
-  }
 }
 
 TArguments Parse(const std::vector<std::string>& args) {
@@ -187,34 +301,36 @@ TArguments Parse(const std::vector<std::string>& args) {
     }
     if (arg == "--") {
       optionsEnd = true;
-    } else if (arg == "--help") {
-      parsed.help = true;
-    } else if (arg == "--version") {
-      parsed.version = true;
-    } else if (arg == "--table") {
-      parsed.table = true;
-    } else {
-      std::string name = arg;
-      std::optional<std::string> value;
-      if (arg.rfind("--", 0) == 0) {
-        if (const std::size_t equals = arg.find('='); equals != std::string::npos) {
-          name = arg.substr(0, equals);
-          value = arg.substr(equals + 1);
-        }
-      } else if (arg.rfind("-o", 0) == 0 && arg.size() > 2) {
-        name = "-o";
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (arg.rfind("--", 0) == 0) {
+      if (const std::size_t equals = arg.find('='); equals != std::string::npos) {
+        name = arg.substr(0, equals);
+        value = arg.substr(equals + 1);
+      }
+    } else if (arg.size() > 2) {
+      const TOption* option = FindOption(std::string_view(arg).substr(0, 2));
+      if (option != nullptr && option->flag == nullptr) {
+        name = arg.substr(0, 2);
         value = arg.substr(2);
       }
-      const bool known = std::find(ValueOptions.begin(), ValueOptions.end(), name) !=
-                             ValueOptions.end() ||
-                         name == "--sheet" || FindCircuitOption(name) != nullptr;
-      if (!known) throw EBadOption("未知的选项 " + name);
-      if (!value) {
-        if (i + 1 == args.size()) throw EBadOption("选项 " + name + " 需要一个值");
-        value = args[++i];
-      }
-      SetOption(parsed, name, *value);
     }
+    const TOption* option = FindOption(name);
+    // A flag takes no value, not even after '='.
+    if (option == nullptr || (option->flag != nullptr && value)) {
+      throw EBadOption("未知的选项 " + name);
+    }
+    if (option->flag != nullptr) {
+      parsed.*option->flag = true;
+      continue;
+    }
+    if (!value) {
+      if (i + 1 == args.size()) throw EBadOption("选项 " + name + " 需要一个值");
+      value = args[++i];
+    }
+    option->store(parsed, *option, *value);
   }
   return parsed;
 }
@@ -228,10 +344,11 @@ void CheckDecimalSymbol(const std::string& symbol) {
 // The sink the arguments ask for, in the form the input came in.
 TSinkFactory SinkFor(const TArguments& arguments, std::ostream& out) {
   const bool toFile = arguments.output && *arguments.output != "-";
-  return OutputSink(out, {.toFile = toFile,
-                          .workbook = toFile && text::EndsWithIgnoringAsciiCase(*arguments.output, ".xlsx"),
-                          .encoding = arguments.outputEncoding,
-                          .delimiter = arguments.delimiter});
+  return OutputSink(
+      out, {.toFile = toFile,
+            .workbook = toFile && text::EndsWithIgnoringAsciiCase(*arguments.output, ".xlsx"),
+            .encoding = arguments.outputEncoding,
+            .delimiter = arguments.delimiter});
 }
 
 float LimitOf(const TArguments& arguments, const std::string& decimalSymbol) {
@@ -264,7 +381,7 @@ class TOutput {
 TCircuit CircuitOf(const TArguments& arguments) {
   TCircuit circuit;
   for (const auto& [name, value] : arguments.circuit) {
-    const TCircuitOption& option = *FindCircuitOption(name);
+    const TOption& option = *FindOption(name);
     if (option.choice != nullptr) {
       circuit.*option.choice = value;
     } else {
@@ -275,13 +392,12 @@ TCircuit CircuitOf(const TArguments& arguments) {
 }
 
 int OneCircuit(const TArguments& arguments, const std::string& decimalSymbol, TConsole& console) {
-  const TCircuitCalculator calculator(decimalSymbol,
-                                      {.limit = LimitOf(arguments, decimalSymbol)});
+  const TCircuitCalculator calculator(decimalSymbol, {.limit = LimitOf(arguments, decimalSymbol)});
   TCircuitResult result;
   calculator.Compute(CircuitOf(arguments), result);
   TOutput output(arguments, console);
-  const std::unique_ptr<IRecordSink> sink =
-      SinkFor(arguments, output.Stream())(TInputForm{.delimiter = arguments.delimiter.value_or(',')});
+  const std::unique_ptr<IRecordSink> sink = SinkFor(
+      arguments, output.Stream())(TInputForm{.delimiter = arguments.delimiter.value_or(',')});
   for (std::string_view column : OutputColumns) sink->Field(column);
   sink->EndRecord();
   for (std::size_t j = 0; j < OutputColumns.size(); ++j) sink->Field(result.Text(j));
@@ -305,13 +421,13 @@ int RunTable(const TArguments& arguments, const std::string& decimalSymbol, TCon
   if (!arguments.circuit.contains("--luminaire") || !arguments.circuit.contains("--load")) {
     throw EBadOption("--table 需要 --luminaire 和 --load");
   }
-  const TCircuitCalculator calculator(decimalSymbol, {.smallestSizes = false,
-                                                      .limit = LimitOf(arguments, decimalSymbol)});
+  const TCircuitCalculator calculator(
+      decimalSymbol, {.smallestSizes = false, .limit = LimitOf(arguments, decimalSymbol)});
   TCircuit circuit = CircuitOf(arguments);
   circuit.fields.length = "0";
   TOutput output(arguments, console);
-  const std::unique_ptr<IRecordSink> sink =
-      SinkFor(arguments, output.Stream())(TInputForm{.delimiter = arguments.delimiter.value_or(',')});
+  const std::unique_ptr<IRecordSink> sink = SinkFor(
+      arguments, output.Stream())(TInputForm{.delimiter = arguments.delimiter.value_or(',')});
   sink->Field("cross_section");
   for (std::size_t i = 0; i < DropCases.size(); ++i) {
     sink->Field(OutputColumns[ResultColumn(TResultKind::LongestRun, i)]);
@@ -360,8 +476,8 @@ int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TCon
 
   if (arguments.output && *arguments.output != "-") {
     const std::filesystem::path target = PathFromUtf8(*arguments.output);
-    const bool same = fromStandardInput ? StandardInputIs(target)
-                                        : SameFile(PathFromUtf8(inputName), target);
+    const bool same =
+        fromStandardInput ? StandardInputIs(target) : SameFile(PathFromUtf8(inputName), target);
     if (same) {
       console.err << Name << ": " << *arguments.output << " 就是输入文件，请把结果写到另一个文件\n";
       return ExitUnusable;

@@ -16,12 +16,12 @@
 #include "core/failures.h"
 #include "core/numbers.h"
 #include "core/tables.h"
-#include "schedule/engine/circuit.h"
-#include "schedule/formats/csv_reader.h"
 #include "schedule/console/files.h"
-#include "tests/schedule/scratch_folder.h"
 #include "schedule/console/program.h"
+#include "schedule/engine/circuit.h"
 #include "schedule/engine/schedule.h"
+#include "schedule/formats/csv_reader.h"
+#include "tests/schedule/scratch_folder.h"
 #include "tests/window_cases.h"
 #include "text/gb18030.h"
 
@@ -376,8 +376,7 @@ TEST(ScheduleRows, TheLimitOfTheRunAndOfEachRow) {
        "3.49%|5.82%|0.58%|0.97%|high|high|ok|ok|4.0|6.0|1.5|2.5|71|42|428|256|"},
       {"a limit in a spreadsheet's percent format", "6%",
        "3.49%|5.82%|0.58%|0.97%|ok|ok|ok|ok|1.5|2.5|1.5|2.5|171|103|1027|616|"},
-      {"a limit beyond the singles", "1e50",
-       "||||||||||||||||第 @ 行: 允许压降 '1e50' 超出范围"},
+      {"a limit beyond the singles", "1e50", "||||||||||||||||第 @ 行: 允许压降 '1e50' 超出范围"},
       {"a limit of 0: no length is below it", "0",
        "3.49%|5.82%|0.58%|0.97%|high|high|high|high|none|none|none|none|none|none|none|none|"},
       {"a limit that is not a number: the row stays, with its error", "abc",
@@ -666,7 +665,8 @@ TEST(ScheduleFile, AMixedFileLosesNoRowAndKeepsItsOrder) {
   EXPECT_EQ(run.status, ExitRowErrors);
   ASSERT_EQ(run.records.size(), 62u);
   for (int i = 0; i <= 60; ++i) {
-    EXPECT_EQ(run.records[static_cast<std::size_t>(i) + 1][0], std::string("C").append(std::to_string(i)));
+    EXPECT_EQ(run.records[static_cast<std::size_t>(i) + 1][0],
+              std::string("C").append(std::to_string(i)));
   }
   EXPECT_EQ(run.records[61][1], "\uFFFD") << "an invalid byte is shown as such";
 }
@@ -1048,6 +1048,53 @@ TEST_F(ScheduleFiles, ReadingAndWritingOneFileIsRefused) {
     EXPECT_EQ(run.status, ExitUnusable);
     EXPECT_NE(run.err.find("就是输入文件"), std::string::npos) << run.err;
     EXPECT_EQ(Contents("schedule.csv"), text);
+  }
+}
+
+// An option's value comes after it, after '=', or for -o right after the letter; a flag takes
+// none, a value is taken whatever it looks like, and after -- an argument is a file's name.
+TEST_F(ScheduleFiles, AnOptionsValueComesInEachOfItsForms) {
+  const std::string input =
+      Write("回路表.csv", "luminaire,cross_section,length_m,load_w\n高压钠灯,2.5,100,1000\n");
+  const std::string output = Utf8Path(Path("结果.csv"));
+  const std::string results = RunCommand({input, "--limit", "3"}).out;
+  ASSERT_NE(results.find("3.49%,5.82%,0.58%,0.97%,high,high,ok,ok,"), std::string::npos) << results;
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+  } forms[] = {
+      {"after each", {"-o", output, "--limit", "3"}},
+      {"after '='", {"--output=" + output, "--limit=3"}},
+      {"right after the letter", {"-o" + output, "--limit", "3"}},
+      {"the long name", {"--output", output, "--limit", "3"}},
+  };
+  for (const auto& c : forms) {
+    SCOPED_TRACE(c.tag);
+    std::filesystem::remove(Path("结果.csv"));
+    const TRun run = RunCommand(Plus({input}, c.args));
+    EXPECT_EQ(run.status, ExitComputed) << run.err;
+    EXPECT_EQ(Contents("结果.csv"), std::string(ByteOrderMark) + results);
+  }
+
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    int status;
+    const char* says;  // on standard output for 0, standard error otherwise
+  } cases[] = {
+      {"a flag given a value", {input, "--table=1"}, ExitUnusable, ": 未知的选项 --table\n"},
+      {"a flag's name with a value", {input, "--help="}, ExitUnusable, ": 未知的选项 --help\n"},
+      {"an unknown letter", {input, "-x"}, ExitUnusable, ": 未知的选项 -x\n"},
+      {"a letter with more after it", {input, "-xo"}, ExitUnusable, ": 未知的选项 -xo\n"},
+      {"an option's name after --", {"--", "--help"}, ExitUnusable, ": 无法读取 --help: "},
+      {"a value like an option", {input, "--sheet", "--help"}, ExitComputed, "3.49%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun run = RunCommand(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string& said = c.status == ExitComputed ? run.out : run.err;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
   }
 }
 
