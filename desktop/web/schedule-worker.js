@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the schedule program's library off the page's thread, one request at a time. The library
 // asks for the deflate streams it wants, which the browser's CompressionStream and
-// DecompressionStream do here before the library is called again.
+// DecompressionStream do here before the library is called again. The messages' kinds and the
+// streams' statuses are the program's own (schedule-messages.js).
 "use strict";
+importScripts("schedule-messages.js");
 const texts = new TextDecoder();
 const requests = [];
 let wanted = [];
@@ -13,9 +15,9 @@ let current = 0;
 
 var Module = {
   vdDeliver(kind, bytes) {
-    if (kind === "csv" || kind === "xlsx") {
+    if (kind === PageAnswer.csv || kind === PageAnswer.xlsx) {
       postMessage({kind, bytes, file: current}, [bytes.buffer]);
-    } else if (kind === "rows") {
+    } else if (kind === PageAnswer.rows) {
       // A row a line, each ending in a line break.
       const text = texts.decode(bytes);
       let count = 0;
@@ -35,10 +37,6 @@ var Module = {
 };
 importScripts("schedule-page.js");
 
-const Done = 0;
-const Damaged = 1;
-const TooLong = 2;
-
 // An inflation stops as soon as it passes its limit, so a zip bomb never fills memory.
 async function stream({deflate, bytes, limit}) {
   const reader = new Blob([bytes]).stream().pipeThrough(
@@ -54,11 +52,11 @@ async function stream({deflate, bytes, limit}) {
       total += value.length;
       if (!deflate && total > limit) {
         reader.cancel().catch(() => {});
-        return {status: TooLong, output: new Uint8Array(0)};
+        return {status: StreamStatus.TooLong, output: new Uint8Array(0)};
       }
     }
   } catch {
-    return {status: Damaged, output: new Uint8Array(0)};
+    return {status: StreamStatus.Damaged, output: new Uint8Array(0)};
   }
   const output = new Uint8Array(total);
   let at = 0;
@@ -66,7 +64,7 @@ async function stream({deflate, bytes, limit}) {
     output.set(chunk, at);
     at += chunk.length;
   }
-  return {status: Done, output};
+  return {status: StreamStatus.Done, output};
 }
 
 // A failed allocation gives 0 once the heap may grow; writing there would overwrite the program.
@@ -95,10 +93,10 @@ async function call(entry, types, args) {
 
 async function handle(request) {
   switch (request.kind) {
-    case "decimal":
+    case PageRequest.decimal:
       Module.ccall("vd_page_decimal_symbol", null, ["string"], [request.point]);
       break;
-    case "run": {
+    case PageRequest.run: {
       current = request.file;
       const data = copyIn(request.bytes);
       try {
@@ -109,10 +107,10 @@ async function handle(request) {
       }
       break;
     }
-    case "download":
+    case PageRequest.download:
       await call("vd_page_download", ["number"], [request.workbook ? 1 : 0]);
       break;
-    case "book":
+    case PageRequest.book:
       // A row of a table that a new file's run has replaced since.
       if (request.row >= 0 && request.file !== current) break;
       Module.ccall("vd_page_book", null, ["number"], [request.row]);
@@ -129,8 +127,8 @@ async function next() {
       await handle(request);
     } catch (error) {
       // A run that fails leaves no results; a download or a book that fails leaves them as they are.
-      postMessage({kind: request.kind === "run" ? "failure" : "refused",
-                   text: `程序出错: ${error.message ?? error}`, file: current});
+      const kind = request.kind === PageRequest.run ? PageAnswer.failure : PageAnswer.refused;
+      postMessage({kind, text: `程序出错: ${error.message ?? error}`, file: current});
     }
   }
   working = false;
@@ -139,12 +137,13 @@ async function next() {
 onmessage = ({data}) => {
   // A new file or new options make the runs still waiting pointless. The new run takes the place
   // of the first of them, so that a download asked for after it still gets the newer results.
-  const waiting = data.kind === "run" ? requests.findIndex((r) => r.kind === "run") : -1;
+  const waiting = data.kind === PageRequest.run
+    ? requests.findIndex((r) => r.kind === PageRequest.run) : -1;
   if (waiting < 0) {
     requests.push(data);
   } else {
     for (let i = requests.length - 1; i > waiting; --i) {
-      if (requests[i].kind === "run") requests.splice(i, 1);
+      if (requests[i].kind === PageRequest.run) requests.splice(i, 1);
     }
     requests[waiting] = data;
   }

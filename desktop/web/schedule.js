@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The schedule page's glue: the file and the options go to the worker, which runs the schedule
-// program's library; what comes back is put in the page as it is.
+// program's library; what comes back is put in the page as it is. The messages' kinds are the
+// program's own (schedule-messages.js).
 "use strict";
 if ("serviceWorker" in navigator) {
   navigator.serviceWorker.register("service-worker.js");
@@ -50,7 +51,7 @@ function run() {
   setBusy(true);
   showMessage("");
   $("progress-text").textContent = "";
-  worker.postMessage({kind: "run", file: running, bytes, limit: $("limit").value,
+  worker.postMessage({kind: PageRequest.run, file: running, bytes, limit: $("limit").value,
                       decimal: $("decimal").value});
 }
 
@@ -132,7 +133,7 @@ function showBook(html) {
 
 worker.onmessage = ({data}) => {
   switch (data.kind) {
-    case "decimal":
+    case PageAnswer.decimal:
       if (![...$("decimal").options].some((o) => o.value === data.text)) {
         $("decimal").add(new Option(data.text, data.text));
       }
@@ -140,10 +141,10 @@ worker.onmessage = ({data}) => {
       document.documentElement.dataset.vdReady = "";
       knowDecimal();
       break;
-    case "progress":
+    case PageAnswer.progress:
       $("progress-text").textContent = `已算 ${data.text} 行`;
       break;
-    case "failure":
+    case PageAnswer.failure:
       setBusy(false);
       for (const id of downloads) $(id).disabled = true;
       showMessage(data.text);
@@ -152,10 +153,10 @@ worker.onmessage = ({data}) => {
       slices = [];
       rowCount = 0;
       break;
-    case "refused":
+    case PageAnswer.refused:
       showMessage(data.text);
       break;
-    case "summary": {
+    case PageAnswer.summary: {
       const s = JSON.parse(data.text);
       $("summary").textContent =
           `${names.get(data.file)}（${s.form}）：${s.circuits} 个回路，${s.overLimit} 个超过允许压降，` +
@@ -163,7 +164,7 @@ worker.onmessage = ({data}) => {
       $("summary").hidden = false;
       break;
     }
-    case "table":
+    case PageAnswer.table:
       $("table").innerHTML = data.text;
       $("table").scrollTop = 0;
       columns = $("table").querySelectorAll("th").length;
@@ -171,22 +172,22 @@ worker.onmessage = ({data}) => {
       slices = [];
       rowCount = 0;
       break;
-    case "rows":
+    case PageAnswer.rows:
       slices.push({rows: data.text, count: data.count});
       rowCount += data.count;
       repaint();
       break;
-    case "done":
+    case PageAnswer.done:
       for (const id of downloads) $(id).disabled = false;
       setBusy(false);
       break;
-    case "book":
+    case PageAnswer.book:
       showBook(data.text);
       break;
-    case "csv":
+    case PageAnswer.csv:
       save(data.bytes, "csv", "text/csv", data.file);
       break;
-    case "xlsx":
+    case PageAnswer.xlsx:
       save(data.bytes, "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
            data.file);
       break;
@@ -198,12 +199,17 @@ $("file").addEventListener("change", () => choose($("file").files[0]));
 // the run, so it gets the new results. (Typing a limit and then pressing a download button
 // runs the change first.)
 for (const id of ["limit", "decimal"]) $(id).addEventListener("change", run);
-$("csv").addEventListener("click", () => worker.postMessage({kind: "download", workbook: false}));
-$("xlsx").addEventListener("click", () => worker.postMessage({kind: "download", workbook: true}));
-$("book-all").addEventListener("click", () => worker.postMessage({kind: "book", row: -1}));
+$("csv").addEventListener("click",
+  () => worker.postMessage({kind: PageRequest.download, workbook: false}));
+$("xlsx").addEventListener("click",
+  () => worker.postMessage({kind: PageRequest.download, workbook: true}));
+$("book-all").addEventListener("click",
+  () => worker.postMessage({kind: PageRequest.book, row: -1}));
 $("table").addEventListener("click", (event) => {
   const button = event.target.closest(".vd-book-row");
-  if (button) worker.postMessage({kind: "book", row: Number(button.dataset.row), file: shown});
+  if (button) {
+    worker.postMessage({kind: PageRequest.book, row: Number(button.dataset.row), file: shown});
+  }
 });
 $("table").addEventListener("scroll", repaint);
 addEventListener("resize", repaint);
@@ -226,4 +232,4 @@ document.addEventListener("drop", (event) => {
   choose(event.dataTransfer.files[0]);
 });
 const decimal = new Intl.NumberFormat().formatToParts(1.5).find((p) => p.type === "decimal");
-worker.postMessage({kind: "decimal", point: decimal ? decimal.value : ""});
+worker.postMessage({kind: PageRequest.decimal, point: decimal ? decimal.value : ""});

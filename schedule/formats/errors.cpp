@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <streambuf>
 
 namespace vd::schedule {
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The schedule page's program, run in a worker: the page hands it a file's bytes and its
-// options, and it hands back, through Module.vdDeliver(kind, bytes), what the page shows:
+// options, and it hands back, through Module.vdDeliver(kind, bytes), what the page shows, each
+// kind one of PageAnswers (messages.h):
 //   "summary"  JSON {circuits, overLimit, rowsWithErrors, form, notes}
 //   "table"    the results' <table>, every text escaped, with no rows
 //   "rows"     the next rows' <tr>, a few thousand at a time, so that the page shows them as
@@ -8,7 +9,9 @@
 //   "csv", "xlsx"  a download, made when asked for
 //   "book"     calculation-book sheets, asked for by row
 //   "failure"  the program's message for a file that is no schedule
+//   "refused"  the program's message when it cannot make a download or a book; the results stay
 //   "progress" the rows done so far, as decimal text
+//   "decimal"  the decimal symbol for the browser's language, asked for once at start-up
 // The browser deflates and inflates only asynchronously (deflate_browser.h): vd_page_run and
 // vd_page_download return 1 when they want streams done first, each handed over through
 // Module.vdWant(index, deflate, bytes, limit); the page has them done, gives each result back
@@ -21,10 +24,11 @@
 #include <string>
 #include <string_view>
 
-#include "schedule/formats/deflate_browser.h"
-#include "schedule/page/page.h"
 #include "schedule/engine/workbook.h"
+#include "schedule/formats/deflate_browser.h"
 #include "schedule/formats/zip.h"
+#include "schedule/page/messages.h"
+#include "schedule/page/page.h"
 #include "text/decimal_symbol.h"
 #include "text/utf.h"
 
@@ -35,8 +39,8 @@ EM_JS(void, vd_page_deliver, (const char* kind, const char* data, int size), {
   Module.vdDeliver(UTF8ToString(kind), HEAPU8.slice(data, data + size));
 });
 
-void Deliver(const char* kind, std::string_view data) {
-  vd_page_deliver(kind, data.data(), static_cast<int>(data.size()));
+void Deliver(TPageAnswer kind, std::string_view data) {
+  vd_page_deliver(kind.Kind(), data.data(), static_cast<int>(data.size()));
 }
 
 std::string Json(std::string_view text) {

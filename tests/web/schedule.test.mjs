@@ -8,6 +8,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { runInNewContext } from "node:vm";
 import { deflateRawSync } from "node:zlib";
 import { after, before, describe, it } from "node:test";
 import { desktop, keptOffline, launch, phone, serve, siteDir } from "./site.mjs";
@@ -327,6 +328,37 @@ describe("before the worker is ready", () => {
     const expected = programOutput(input, "csv", ["--decimal-symbol", ","]);
     assert.ok((await download(page, "#csv")).equals(expected.bytes));
     await context.close();
+  });
+});
+
+describe("the messages between the page, its worker and the program", () => {
+  // As the build wrote them from the program's own list, and the scripts that take them.
+  let named;
+  let scripts;
+  before(() => {
+    named = runInNewContext(`${readFileSync(join(siteDir, "schedule-messages.js"), "utf8")}
+      ({ PageRequest, PageAnswer, StreamStatus })`);
+    scripts = Object.fromEntries(["schedule.js", "schedule-worker.js"].map((name) =>
+      [name, readFileSync(join(siteDir, name), "utf8")]));
+  });
+
+  it("the scripts name only kinds and statuses of that list, and spell none out", () => {
+    for (const [name, script] of Object.entries(scripts)) {
+      const uses = [...script.matchAll(/\b(PageRequest|PageAnswer|StreamStatus)\.(\w+)/g)];
+      assert.ok(uses.length > 0, name);
+      for (const [use, list, key] of uses) {
+        assert.ok(Object.hasOwn(named[list], key), `${name}: ${use}`);
+      }
+      assert.doesNotMatch(script, /\bkind(:| ===) "|case "/, name);
+    }
+  });
+
+  it("the page takes every answer, the worker every request", () => {
+    for (const [name, list] of [["schedule.js", "PageAnswer"], ["schedule-worker.js", "PageRequest"]]) {
+      for (const kind of Object.keys(named[list])) {
+        assert.ok(scripts[name].includes(`case ${list}.${kind}:`), `${name}: ${list}.${kind}`);
+      }
+    }
   });
 });
 
