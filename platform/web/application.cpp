@@ -41,9 +41,12 @@ EMSCRIPTEN_BINDINGS(vd_web_application) {
   emscripten::function("vdReadDecimalSymbol", &ReadDecimalSymbol);
 }
 
+// JavaScript, which clang-format would format as C++.
+// clang-format off
 EM_JS(void, vd_read_decimal_symbol_when_idle, (), {
   (globalThis.requestIdleCallback || setTimeout)(function() { Module["vdReadDecimalSymbol"](); });
 });
+// clang-format on
 
 class TWebApplication : public INativeApplication {
  public:

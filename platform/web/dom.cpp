@@ -27,11 +27,14 @@ void Dispatch(int id, val event) {
 
 // Hands the target's events to Dispatch under the listener's number, in one call from here: the
 // page's start-up makes some forty of these.
+// JavaScript, which clang-format would format as C++.
+// clang-format off
 EM_JS(void, vd_listen, (emscripten::EM_VAL target, const char* type, int id), {
   Emval.toValue(target).addEventListener(UTF8ToString(type), function(event) {
     Module["vdDispatch"](id, event);
   });
 });
+// clang-format on
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> FontStacks{{
     {"宋体", "\"宋体\", SimSun, \"AR PL UMing CN\", \"AR PL UMing\", \"Noto Serif CJK SC\", serif"},

@@ -17,6 +17,8 @@ constexpr int NoZlib = -2;
 constexpr int TooLong = -3;
 
 // The result waits on the module until the caller has made room for it.
+// JavaScript, which clang-format would format as C++.
+// clang-format off
 EM_JS(int, vd_zlib_run, (int deflate, const char* data, int size, double limit), {
   if (typeof require !== "function") return -2;
   const zlib = require("zlib");
@@ -29,11 +31,15 @@ EM_JS(int, vd_zlib_run, (int deflate, const char* data, int size, double limit),
   }
   return Module.vdZlibResult.length;
 });
+// clang-format on
 
+// JavaScript, which clang-format would format as C++.
+// clang-format off
 EM_JS(void, vd_zlib_take, (char* out), {
   HEAPU8.set(Module.vdZlibResult, out);
   Module.vdZlibResult = null;
 });
+// clang-format on
 
 }  // namespace
 

@@ -35,9 +35,12 @@
 namespace vd::schedule {
 namespace {
 
+// JavaScript, which clang-format would format as C++.
+// clang-format off
 EM_JS(void, vd_page_deliver, (const char* kind, const char* data, int size), {
   Module.vdDeliver(UTF8ToString(kind), HEAPU8.slice(data, data + size));
 });
+// clang-format on
 
 void Deliver(TPageAnswer kind, std::string_view data) {
   vd_page_deliver(kind.Kind(), data.data(), static_cast<int>(data.size()));
@@ -79,9 +82,12 @@ std::string SummaryJson(const TPageSummary& summary) {
   return out;
 }
 
+// JavaScript, which clang-format would format as C++.
+// clang-format off
 EM_JS(void, vd_page_want, (int index, int deflate, const char* data, int size, double limit), {
   Module.vdWant(index, deflate !== 0, HEAPU8.slice(data, data + size), limit);
 });
+// clang-format on
 
 // Hands the wanted streams to the page: true when there are any.
 bool HandOver() {
