@@ -19,6 +19,7 @@
 
 namespace {
 
+using vd::schedule::MaxRecordBytes;
 using vd::schedule::TCsvProblem;
 using vd::schedule::TCsvReader;
 using vd::schedule::TCsvRecord;
