@@ -15,12 +15,14 @@ TApplication* instance = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : dialogs_(NativeDialogs()) {
   instance = this;
+  SetFailureReporter([this](const std::exception& failure) { HandleException(failure); });
   native_ = NativeApplication(*this, argc, argv);
 }
 
 TApplication::~TApplication() {
   forms_.clear();
   native_.reset();
+  SetFailureReporter(nullptr);
   instance = nullptr;
 }
 
@@ -29,7 +31,8 @@ TApplication* TApplication::Instance() {
 }
 
 TApplication& Application() {
-  if (instance == nullptr) std::abort();  // a form made outside the application: a programming error
+  // A form made outside the application: a programming error.
+  if (instance == nullptr) std::abort();
   return *instance;
 }
 
