@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/contract.h"
 #include "platform/common/guard.h"
 
 namespace vd::platform {
@@ -14,6 +15,7 @@ TApplication* instance = nullptr;
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : dialogs_(NativeDialogs()) {
+  VD_EXPECTS(instance == nullptr);
   instance = this;
   SetFailureReporter([this](const std::exception& failure) { HandleException(failure); });
   native_ = NativeApplication(*this, argc, argv);

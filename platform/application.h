@@ -56,6 +56,7 @@ std::unique_ptr<INativeApplication> NativeApplication(TApplication& application,
 
 class TApplication {
  public:
+  // Only while no other one exists.
   TApplication(int& argc, char** argv);
   ~TApplication();
   TApplication(const TApplication&) = delete;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer's rules that every platform shares, run on every platform.
 #include <cctype>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +52,29 @@ TEST(Guard, EveryGuardedFailureGoesToTheRegisteredReporter) {
   RunGuarded([] { throw EZeroDivide(); });
   EXPECT_EQ(reported, (std::vector<std::string>{"Floating point division by zero.",
                                                 "Unknown failure.", "other failure."}));
+}
+
+// A caller's broken precondition stops the builds with tests at its check, which it names.
+TEST(PlatformRulesDeathTest, ABrokenPreconditionStopsAtItsCheck) {
+#if GTEST_HAS_DEATH_TEST
+  const TTabOrder<char> noStops;
+  const struct {
+    const char* tag;
+    std::function<void()> breaks;
+    const char* check;  // a plain part of the condition, as every platform's regex takes it
+  } cases[] = {
+      {"a report outside a catch", [] { ReportCurrentFailure(); }, "std::current_exception"},
+      {"the next of no stops", [&] { noStops.Next([](char) { return false; }, true); },
+       "entries_.empty"},
+      {"a division by zero", [] { MulDiv(1, 1, 0); }, "c != 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_DEATH(c.breaks(), std::string("precondition broken: .*") + c.check);
+  }
+#else
+  GTEST_SKIP() << "no death tests on this platform";
+#endif
 }
 
 TEST(MulDiv, RoundsHalfAwayFromZero) {

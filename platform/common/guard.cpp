@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "core/contract.h"
 #include "text/message_text.h"
 
 namespace vd::platform {
@@ -25,6 +26,7 @@ void SetFailureReporter(TFailureReporter reporter) {
 }
 
 void ReportCurrentFailure() {
+  VD_EXPECTS(std::current_exception() != nullptr);
   // A copy, so that a reporter replaced while it reports finishes its own report.
   const TFailureReporter report = Reporter();
   try {
