@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/contract.h"
+
 namespace vd {
 namespace {
 
@@ -56,6 +58,7 @@ class TBigUnsigned {
   }
 
   void HalveExactly() {  // the lowest bit must be 0
+    VD_EXPECTS(limbs_.empty() || (limbs_.front() & 1) == 0);
     std::uint64_t carry = 0;
     for (std::size_t i = limbs_.size(); i-- > 0;) {
       const std::uint64_t next = limbs_[i] << 63;
@@ -67,6 +70,7 @@ class TBigUnsigned {
 
   // Assumes *this >= other.
   void Subtract(const TBigUnsigned& other) {
+    VD_EXPECTS(*this >= other);
     std::uint64_t borrow = 0;
     for (std::size_t i = 0; i < limbs_.size(); ++i) {
       const std::uint64_t b = i < other.limbs_.size() ? other.limbs_[i] : 0;
@@ -147,6 +151,7 @@ TExtendedBits Nearest(bool negative, std::string_view digits, std::int64_t scale
 
 std::optional<TExtendedBits> NearestExtended(bool negative, std::string_view digits,
                                              std::int64_t exponent) {
+  VD_EXPECTS(digits.find_first_not_of("0123456789") == std::string_view::npos);
   const std::size_t first = digits.find_first_not_of('0');
   if (first == std::string_view::npos) return TExtendedBits{negative, 0, 0};
   const std::size_t last = digits.find_last_not_of('0');

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "core/contract.h"
+
 #if defined(__SIZEOF_INT128__) && !defined(VD_PORTABLE_UINT128)
 #define VD_HAS_INT128 1
 #endif
@@ -86,6 +88,7 @@ inline TUint128 Mul64(std::uint64_t a, std::uint64_t b) {
 
 // The quotient of n by d, which must fit 64 bits (n.hi < d), and the remainder.
 inline std::uint64_t Div128By64(TUint128 n, std::uint64_t d, std::uint64_t& remainder) {
+  VD_EXPECTS(n.hi < d);
 #ifdef VD_HAS_INT128
   __extension__ const unsigned __int128 wide = (static_cast<unsigned __int128>(n.hi) << 64) | n.lo;
   remainder = static_cast<std::uint64_t>(wide % d);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/contract.h"
 #include "platform/common/guard.h"
 
 namespace vd::platform {
@@ -14,13 +15,16 @@ TApplication* instance = nullptr;
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : dialogs_(NativeDialogs()) {
+  VD_EXPECTS(instance == nullptr);
   instance = this;
+  SetFailureReporter([this](const std::exception& failure) { HandleException(failure); });
   native_ = NativeApplication(*this, argc, argv);
 }
 
 TApplication::~TApplication() {
   forms_.clear();
   native_.reset();
+  SetFailureReporter(nullptr);
   instance = nullptr;
 }
 
@@ -29,7 +33,8 @@ TApplication* TApplication::Instance() {
 }
 
 TApplication& Application() {
-  if (instance == nullptr) std::abort();  // a form made outside the application: a programming error
+  // A form made outside the application: a programming error.
+  if (instance == nullptr) std::abort();
   return *instance;
 }
 

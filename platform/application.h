@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the program-wide settings (title, icon, desktop identity), the
 // decimal symbol, the forms and the loop, the dialogs, and the one place where a failure that a
-// handler did not catch is reported, the error box. There is one from start-up to the end of the
+// handler did not catch is reported, the error box: from its making to its end it is the guard's
+// failure reporter (platform/common/guard.h). There is one from start-up to the end of the
 // program; every form lives inside it. Start-up runs in this order:
 //
 //   vd::platform::SetArithmeticMode();                     // platform/arithmetic.h
@@ -55,6 +56,7 @@ std::unique_ptr<INativeApplication> NativeApplication(TApplication& application,
 
 class TApplication {
  public:
+  // Only while no other one exists.
   TApplication(int& argc, char** argv);
   ~TApplication();
   TApplication(const TApplication&) = delete;

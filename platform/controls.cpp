@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/controls.h"
 
+#include <cstddef>
+
+#include "core/contract.h"
 #include "platform/common/accessible_name.h"
 #include "platform/common/completion.h"
 #include "platform/common/guard.h"
-#include "text/utf.h"
 #include "text/ascii.h"
+#include "text/utf.h"
 
 namespace vd::platform {
 namespace {
@@ -92,6 +95,7 @@ void TComboBox::Chosen() {
 }
 
 void TComboBox::Choose(int index) {
+  VD_EXPECTS(index >= 0 && static_cast<std::size_t>(index) < items_.size());
   if (index == DoItemIndex() && DoText() == items_[index]) return;
   DoSelect(index);
   DoSetText(items_[index]);

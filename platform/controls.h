@@ -129,7 +129,7 @@ class TComboBox : public TWinControl {
   // The toolkit's own list chose another item: fires.
   void Chosen();
   // For a backend that draws its own list: shows the item from its first character and fires,
-  // unless it already stands there.
+  // unless it already stands there. index is an item's position, 0 to the count less one.
   void Choose(int index);
 
   virtual int DoItemIndex() const = 0;

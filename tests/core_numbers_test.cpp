@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/decimal_to_extended.h"
 #include "core/failures.h"
 #include "core/numbers.h"
+#include "core/uint128.h"
 
 namespace vd {
 namespace {
@@ -388,6 +390,22 @@ TEST(WithDecimalSymbol, ReplacesThePointOnly) {
   EXPECT_EQ(WithDecimalSymbol("13.888", "٫"), "13٫888");
   EXPECT_EQ(WithDecimalSymbol("10", ","), "10");
   EXPECT_EQ(ReadSingle(WithDecimalSymbol("0.44", ","), ","), 0.44f);
+}
+
+// A caller's broken precondition stops the builds with tests at its check, which it names.
+TEST(CorePreconditionsDeathTest, ABrokenPreconditionStopsAtItsCheck) {
+#if GTEST_HAS_DEATH_TEST
+  std::uint64_t rest = 0;
+  EXPECT_DEATH(Div128By64({1, 0}, 1, rest), "precondition broken: n.hi < d")
+      << "a quotient beyond 64 bits";
+  EXPECT_DEATH(Div128By64({0, 1}, 0, rest), "precondition broken: n.hi < d") << "by zero";
+  EXPECT_DEATH(NearestExtended(false, "1.5", 0), "precondition broken: digits.find_first_not_of")
+      << "a point among the digits";
+  EXPECT_DEATH(NearestExtended(false, "-1", 0), "precondition broken: digits.find_first_not_of")
+      << "a sign";
+#else
+  GTEST_SKIP() << "no death tests on this platform";
+#endif
 }
 
 }  // namespace

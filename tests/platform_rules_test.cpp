@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer's rules that every platform shares, run on every platform.
 #include <cctype>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,11 +11,11 @@
 #include "core/failures.h"
 #include "platform/common/column.h"
 #include "platform/common/completion.h"
-#include "platform/dialogs.h"
 #include "platform/common/guard.h"
 #include "platform/common/scaling.h"
 #include "platform/common/tab_order.h"
 #include "platform/common/wrap.h"
+#include "platform/dialogs.h"
 
 namespace vd::platform {
 namespace {
@@ -35,6 +36,45 @@ TEST(Guard, AFailureReachesTheErrorBoxAsItsMessage) {
             std::string("'a\0b' is not a valid floating point value.", 42));
   EXPECT_EQ(ErrorBoxTextOf(std::runtime_error("other failure")), "other failure.");
   EXPECT_EQ(ErrorBoxTextOf(EUnknownFailure()), "Unknown failure.");
+}
+
+// Each failure reaches the reporter registered last, a failure of another kind as an unknown
+// one, and none reaches a reporter taken back.
+TEST(Guard, EveryGuardedFailureGoesToTheRegisteredReporter) {
+  std::vector<std::string> reported;
+  SetFailureReporter(
+      [&reported](const std::exception& failure) { reported.push_back(ErrorBoxTextOf(failure)); });
+  RunGuarded([] { throw EZeroDivide(); });
+  RunGuarded([] { throw 42; });
+  EXPECT_EQ(Guarded(7, []() -> int { throw std::runtime_error("other failure"); }), 7);
+  EXPECT_EQ(Guarded(7, [] { return 8; }), 8);
+  SetFailureReporter(nullptr);
+  RunGuarded([] { throw EZeroDivide(); });
+  EXPECT_EQ(reported, (std::vector<std::string>{"Floating point division by zero.",
+                                                "Unknown failure.", "other failure."}));
+}
+
+// A caller's broken precondition stops the builds with tests at its check, which it names.
+TEST(PlatformRulesDeathTest, ABrokenPreconditionStopsAtItsCheck) {
+#if GTEST_HAS_DEATH_TEST
+  const TTabOrder<char> noStops;
+  const struct {
+    const char* tag;
+    std::function<void()> breaks;
+    const char* check;  // a plain part of the condition, as every platform's regex takes it
+  } cases[] = {
+      {"a report outside a catch", [] { ReportCurrentFailure(); }, "std::current_exception"},
+      {"the next of no stops", [&] { noStops.Next([](char) { return false; }, true); },
+       "entries_.empty"},
+      {"a division by zero", [] { MulDiv(1, 1, 0); }, "c != 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_DEATH(c.breaks(), std::string("precondition broken: .*") + c.check);
+  }
+#else
+  GTEST_SKIP() << "no death tests on this platform";
+#endif
 }
 
 TEST(MulDiv, RoundsHalfAwayFromZero) {
@@ -59,10 +99,20 @@ TEST(Scaling, EdgesAndFontsByTheHeightOfAZero) {
       {"96 dpi, any font metrics", 96, 17, label, false, label, -16},
       {"120 dpi, text height 13", 120, 13, label, false, label, -16},
       {"120 dpi, text height 16", 120, 16, label, false, {98, 59, 79, 20}, -20},
-      {"144 dpi, text height 20, 8 points become 12", 144, 20, {310, 336, 4, 20}, false,
-       {477, 517, 6, 31}, -24},
-      {"144 dpi, an edit keeps its height, 7 points become 11", 144, 20, {152, 120, 58, 24}, true,
-       {234, 185, 89, 24}, -22},
+      {"144 dpi, text height 20, 8 points become 12",
+       144,
+       20,
+       {310, 336, 4, 20},
+       false,
+       {477, 517, 6, 31},
+       -24},
+      {"144 dpi, an edit keeps its height, 7 points become 11",
+       144,
+       20,
+       {152, 120, 58, 24},
+       true,
+       {234, 185, 89, 24},
+       -22},
       {"72 dpi, text height 10, everything shrinks", 72, 10, label, false, {62, 37, 49, 12}, -12},
       {"192 dpi, text height 26, twice the size", 192, 26, label, false, {160, 96, 128, 32}, -32},
   };
@@ -211,10 +261,19 @@ TEST(OneColumn, StopsInOrderOfUseEachWithItsLabels) {
   for (std::size_t i = 0; i < places.size(); ++i) {
     column[places[i].sequence] = (places[i].startsRow ? "| " : "") + std::string(items[i].name);
   }
-  const std::vector<std::string> expected{
-      "| caption", "field", "unit", "exponent", "| resistance caption", "resistance",
-      "| length caption", "length", "| button", "| result caption", "result", "| second result",
-      "| note"};
+  const std::vector<std::string> expected{"| caption",
+                                          "field",
+                                          "unit",
+                                          "exponent",
+                                          "| resistance caption",
+                                          "resistance",
+                                          "| length caption",
+                                          "length",
+                                          "| button",
+                                          "| result caption",
+                                          "result",
+                                          "| second result",
+                                          "| note"};
   EXPECT_EQ(column, expected);
 
   EXPECT_TRUE(places[4].overlay);

@@ -52,8 +52,8 @@ TEST(IsDecimalSymbol, OneCharacterThatTheLocaleRuleWouldKeep) {
     const char* symbol;
     bool accepted;
   } cases[] = {
-      {".", true}, {",", true}, {"\u066B", true}, {"，", true},
-      {"", false}, {",,", false}, {"5", false}, {" ", false}, {"-", false}, {"\xFF", false},
+      {".", true},   {",", true},  {"\u066B", true}, {"，", true}, {"", false},
+      {",,", false}, {"5", false}, {" ", false},     {"-", false}, {"\xFF", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -173,7 +173,10 @@ TEST(Utf, WellFormedOrRepairedBothWays) {
   };
   const std::vector<Case> cases = {
       {"ASCII and Chinese", "a汉字", 7, "a汉字"},
-      {"a stray byte", "ab\xFF"s "c", 2, "ab\uFFFDc"},
+      {"a stray byte",
+       "ab\xFF"s
+       "c",
+       2, "ab\uFFFDc"},
       {"an overlong slash", "\xC0\xAF", 0, "\uFFFD\uFFFD"},
       {"a surrogate", "\xED\xA0\x80", 0, "\uFFFD\uFFFD\uFFFD"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", 0, "\uFFFD\uFFFD\uFFFD\uFFFD"},
@@ -219,7 +222,9 @@ TEST(Gb18030, BothWaysByTheSystemsConverter) {
     EXPECT_EQ(Utf8FromGb18030(c.gb18030), c.utf8);
   }
   EXPECT_EQ(Utf8FromGb18030("\xB8"), std::nullopt);
-  EXPECT_EQ(Utf8FromGb18030("a\xFF" "b"), std::nullopt);
+  EXPECT_EQ(Utf8FromGb18030("a\xFF"
+                            "b"),
+            std::nullopt);
   EXPECT_EQ(RepairedUtf8FromGb18030("\xB8\xDF\xFF\xB8"), "高\uFFFD\uFFFD");
   if (!gb18030) GTEST_SKIP() << "the system's converter has GBK only";
   // Every character of the Basic Multilingual Plane has a form, and reads back from it; the
@@ -230,6 +235,19 @@ TEST(Gb18030, BothWaysByTheSystemsConverter) {
     ASSERT_EQ(Utf8FromGb18030(Gb18030FromUtf8(utf8)), utf8)
         << "U+" << std::hex << static_cast<std::uint32_t>(code);
   }
+}
+
+// The way to GB18030 takes text that is UTF-8 already; the builds with tests stop at anything
+// else, also where the bytes are not the first ones.
+TEST(Gb18030DeathTest, TheWayThereTakesWellFormedUtf8Only) {
+#if GTEST_HAS_DEATH_TEST
+  for (const char* bad : {"\xFF", "高\xB8", "\xED\xA0\x80", "a\xC0\xAF"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_DEATH(Gb18030FromUtf8(bad), "precondition broken: IsValidUtf8");
+  }
+#else
+  GTEST_SKIP() << "no death tests on this platform";
+#endif
 }
 
 }  // namespace

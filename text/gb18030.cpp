@@ -3,9 +3,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
+#include "core/contract.h"
 #include "text/utf.h"
 
 #ifdef _WIN32
@@ -30,9 +31,8 @@ std::optional<std::u16string> Utf16From(UINT codePage, std::string_view bytes) {
                                         static_cast<int>(bytes.size()), nullptr, 0);
   if (units <= 0) return std::nullopt;
   std::u16string out(static_cast<std::size_t>(units), u'\0');
-  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
-                      static_cast<int>(bytes.size()), reinterpret_cast<wchar_t*>(out.data()),
-                      units);
+  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                      reinterpret_cast<wchar_t*>(out.data()), units);
   return out;
 }
 
@@ -41,8 +41,8 @@ std::string BytesFrom(UINT codePage, std::u16string_view text) {
   const int bytes = WideCharToMultiByte(codePage, 0, wide, static_cast<int>(text.size()), nullptr,
                                         0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-  WideCharToMultiByte(codePage, 0, wide, static_cast<int>(text.size()), out.data(), bytes,
-                      nullptr, nullptr);
+  WideCharToMultiByte(codePage, 0, wide, static_cast<int>(text.size()), out.data(), bytes, nullptr,
+                      nullptr);
   return out;
 }
 
@@ -90,7 +90,6 @@ class TConverter {
   iconv_t handle_;
 };
 
-
 // Where the C library converts only from GB18030 (musl, in WebAssembly), the way back is read
 // off its own decoder: the two-byte codes by trying each, and the four-byte codes of the Basic
 // Multilingual Plane, which number in order the characters that have no two-byte code.
@@ -126,12 +125,11 @@ class TReverseGb18030 {
       out += static_cast<char>(twoByte_[code] & 0xFF);
       return;
     }
-    const std::uint32_t index = code < 0x10000 ? code - 0x80 - twoByteBelow_[code]
-                                               : code - 0x10000 + (0x90 - 0x81) * 12600;
-    const char bytes[] = {static_cast<char>(0x81 + index / 12600),
-                          static_cast<char>(0x30 + index / 1260 % 10),
-                          static_cast<char>(0x81 + index / 10 % 126),
-                          static_cast<char>(0x30 + index % 10)};
+    const std::uint32_t index =
+        code < 0x10000 ? code - 0x80 - twoByteBelow_[code] : code - 0x10000 + (0x90 - 0x81) * 12600;
+    const char bytes[] = {
+        static_cast<char>(0x81 + index / 12600), static_cast<char>(0x30 + index / 1260 % 10),
+        static_cast<char>(0x81 + index / 10 % 126), static_cast<char>(0x30 + index % 10)};
     // What the decoder does not read back as the character is no form of it.
     const std::optional<std::string> back = Utf8FromGb18030(std::string_view(bytes, 4));
     if (back && *back == EncodeUtf8(code)) {
@@ -222,6 +220,7 @@ std::string RepairedUtf8FromGb18030(std::string_view gb18030) {
 }
 
 std::string Gb18030FromUtf8(std::string_view utf8) {
+  VD_EXPECTS(IsValidUtf8(utf8));
   if (IsAscii(utf8)) return std::string(utf8);
 #ifdef _WIN32
   return BytesFrom(Gb18030CodePage(), Utf16FromUtf8(utf8));

@@ -18,7 +18,8 @@ namespace vd::text {
 std::optional<std::string> Utf8FromGb18030(std::string_view gb18030);
 // As above, with each byte that begins no character as U+FFFD.
 std::string RepairedUtf8FromGb18030(std::string_view gb18030);
-// The UTF-8 must be well formed; a bad byte becomes the form of U+FFFD.
+// The UTF-8 must be well formed (checked in the builds with tests); elsewhere a bad byte
+// becomes the form of U+FFFD.
 std::string Gb18030FromUtf8(std::string_view utf8);
 
 bool IsAscii(std::string_view bytes);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // No exception may unwind through a toolkit's code: every event handler and every callback from
-// the system runs guarded, and a failure it raises is reported by the application's error box,
-// after which the event ends normally.
+// the system runs guarded, and a failure it raises goes to the failure reporter, after which the
+// event ends normally. The reporter is the application's error box: the application registers
+// it when it is made and takes it back when it ends; with none registered a failure is dropped.
 //
-//   RunGuarded([] { throw vd::EZeroDivide(); });   // the error box: "Floating point division by zero."
+//   SetFailureReporter([this](const std::exception& e) { HandleException(e); });
+//   RunGuarded([] { throw vd::EZeroDivide(); });  // the box: "Floating point division by zero."
 //   return Guarded<LRESULT>(0, [&] { return form->Handle(message, wParam, lParam); });
+//   SetFailureReporter(nullptr);                  // from here on, failures are dropped
 //
 // A failure that is not a std::exception is reported as EUnknownFailure.
 #pragma once
@@ -25,7 +28,11 @@ class EUnknownFailure : public Exception {
 // The error box's text: the failure's message, whole, by the rule of ErrorBoxText.
 std::string ErrorBoxTextOf(const std::exception& failure);
 
-// Hands the failure being handled to the application; call only inside a catch.
+using TFailureReporter = std::function<void(const std::exception& failure)>;
+// Replaces the reporter; an empty one leaves failures unreported.
+void SetFailureReporter(TFailureReporter reporter);
+
+// Hands the failure being handled to the reporter; call only inside a catch.
 void ReportCurrentFailure();
 
 void RunGuarded(const std::function<void()>& handler);

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/contract.h"
+
 namespace vd::platform {
 
 int MulDiv(int a, int b, int c) {
+  VD_EXPECTS(c != 0);
   const std::int64_t product = static_cast<std::int64_t>(a) * b;
   const std::int64_t half = std::abs(static_cast<std::int64_t>(c)) / 2;
   const bool negative = (product < 0) != (c < 0);
@@ -38,8 +41,10 @@ int ScaleFontHeight(int height, const TScale& scale) {
 }
 
 TPlacement PlaceScaled(const TBounds& bounds, int fontHeight, const TScale& scale,
-                       bool heightFollowsFont, const std::function<int(int fontHeight)>& textHeight) {
-  TPlacement placed{ScaleBounds(bounds, scale, heightFollowsFont), ScaleFontHeight(fontHeight, scale)};
+                       bool heightFollowsFont,
+                       const std::function<int(int fontHeight)>& textHeight) {
+  TPlacement placed{ScaleBounds(bounds, scale, heightFollowsFont),
+                    ScaleFontHeight(fontHeight, scale)};
   if (heightFollowsFont && !scale.Identity()) {
     placed.bounds.height += textHeight(placed.fontHeight) - textHeight(fontHeight);
   }

@@ -24,7 +24,7 @@ inline constexpr int DesignDpi = 96;
 inline constexpr int DesignFontHeight = -11;
 inline constexpr int DesignTextHeight = 13;
 
-// Windows' MulDiv: a * b / c rounded to nearest, halves away from zero.
+// Windows' MulDiv, for a c other than 0: a * b / c rounded to nearest, halves away from zero.
 int MulDiv(int a, int b, int c);
 
 struct TScale {
@@ -55,6 +55,7 @@ struct TPlacement {
   int fontHeight = 0;
 };
 TPlacement PlaceScaled(const TBounds& bounds, int fontHeight, const TScale& scale,
-                       bool heightFollowsFont, const std::function<int(int fontHeight)>& textHeight);
+                       bool heightFollowsFont,
+                       const std::function<int(int fontHeight)>& textHeight);
 
 }  // namespace vd::platform

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A form's tab stops in their tab order: by their order numbers, equal numbers in the order the
-// stops were added; a control with order -1 is no stop. Next wraps at both ends.
+// stops were added; a control with order -1 is no stop. Next wraps at both ends, and asks for
+// at least one stop (Empty() says whether there is one).
 //
 //   order.Add(2, b); order.Add(0, a); order.Add(-1, label);  // Stops() == {a, b}
 //   order.Next([&](auto s) { return s == b; }, true) == a
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <utility>
 #include <vector>
+
+#include "core/contract.h"
 
 namespace vd::platform {
 
@@ -32,6 +35,7 @@ class TTabOrder {
   // The stop after (or before) the one that has the focus; the first (or last) when none has it.
   template <class HasFocus>
   Stop Next(HasFocus hasFocus, bool forward) const {
+    VD_EXPECTS(!entries_.empty());
     const std::size_t count = entries_.size();
     std::size_t next = forward ? 0 : count - 1;
     for (std::size_t i = 0; i < count; ++i) {

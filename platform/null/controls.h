@@ -6,11 +6,12 @@
 // Implements: every primitive of platform/controls.h over plain records; a line of text with a
 //   caret and a highlight for edits and combo boxes; the input a toolkit would deliver to the
 //   focus (Type, Press, Paste; Choose from a list); the tab order and the button's arrow keys
-//   (platform/null/form.h); dialogs that record what they were asked to show (dialogs.h).
+//   (platform/null/form.h); dialogs that record what they were asked to show (dialogs.h); the
+//   name a screen reader would hear for a label with a prefix (TNullLabel::accessibleName).
 // Leaves out, having no screen: painting, scroll bars and a dropped list's rows; fonts are
 //   measured by a fixed rule (NullTextExtent), at 96 pixels per inch, so the layout never scales;
-//   screen readers, the icon, the title, a desktop entry and input capture are nothing to it;
-//   Run shows the main form and returns at once, as there is no loop.
+//   the icon, the title, a desktop entry and input capture are nothing to it; Run shows the main
+//   form and returns at once, as there is no loop.
 //
 //   form.Press(TNullKey::Tab);                 // the next tab stop has the focus
 //   form.Type("1");                             // into the focus, as typed

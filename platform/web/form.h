@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The form in the page: a panel with the window's caption over its client area, which holds
 // the controls. Where the page is at least as wide as the window, every control stands at its
-// layout rectangle; on a narrower screen the same elements stand in one column (platform/
-// column.h). The stylesheet chooses between the two from the values set here.
+// layout rectangle; on a narrower screen the same elements stand in one column
+// (platform/common/column.h). The stylesheet chooses between the two from the values set here.
 #pragma once
 
 #include <memory>

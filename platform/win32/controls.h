@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Win32 backend: platform/controls.h's primitives over USER32, GDI32 and COMCTL32.
+// The Win32 backend: platform/controls.h's primitives over USER32, GDI32, COMCTL32 and OLEACC.
 //
-// Implements: every primitive but one, over the system's STATIC, EDIT, COMBOBOX and BUTTON
-//   classes. Each kind that reacts to input has its one subclass procedure; notifications the
-//   system sends to the form are passed back to the control they came from (Notify). An edit is
-//   sunken; the button draws itself, for its caption's colour. The tab order, Tab and the arrow
+// Implements: every primitive, over the system's STATIC, EDIT, COMBOBOX and BUTTON classes.
+//   Each kind that reacts to input has its own subclass procedure, the combo box one for its
+//   edit part too; notifications the system sends to the form are passed back to the control
+//   they came from (Notify). An edit is sunken; the button draws itself, for its caption's
+//   colour. A screen reader hears a field by its caption and a label with a prefix by the
+//   prefix and its caption, through MSAA (accessibility.h). The tab order, Tab and the arrow
 //   keys are the layer's own (form.h), as is the hidden window that carries the taskbar button
 //   and the title (application.h); the error box is the system's message box, and a text taller
-//   than the screen goes to a box of the same look that scrolls (dialogs.h, text_view.h).
-// Leaves out: a label's accessible prefix (DoSetAccessibleName does nothing), which needs an
-//   accessibility server of the program's own; a screen reader names a field by the static
-//   text before it. A desktop entry: Windows finds a program's identity in its executable.
+//   than most of the screen goes to a box of the same look that scrolls (dialogs.h,
+//   text_view.h).
+// Leaves out: a desktop entry, as Windows finds a program's identity in its executable.
 #pragma once
 
 #include <memory>
@@ -92,8 +93,8 @@ class TWin32Edit : public TWin32WinControl, public TEdit {
   void Notify(WORD code) override;
 
  private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                               UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR self);
   std::string DoText() const override;
   void DoSetText(std::string_view text) override;
   void DoSetColors(TColor font, TColor background) override { SetColours(font, background); }
@@ -109,8 +110,8 @@ class TWin32ComboBox : public TWin32WinControl, public TComboBox {
   void Notify(WORD code) override;
 
  private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                               UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR self);
   static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR id, DWORD_PTR self);
   int DoItemIndex() const override;
@@ -135,17 +136,25 @@ class TWin32Button : public TWin32WinControl, public TButton {
   void Draw(const DRAWITEMSTRUCT& item) const;
 
  private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                               UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR self);
   void DoSetCaption(std::string_view caption) override { SetNativeText(caption); }
   void DoSetFontColor(TColor colour) override { SetFontColour(colour); }
 };
 
 // The window behind a control: Native(form->Edit1)->Handle().
 TWin32WinControl* Native(TWinControl* control);
-inline TWin32Label* Native(TLabel* label) { return static_cast<TWin32Label*>(label); }
-inline TWin32Edit* Native(TEdit* edit) { return static_cast<TWin32Edit*>(edit); }
-inline TWin32ComboBox* Native(TComboBox* combo) { return static_cast<TWin32ComboBox*>(combo); }
-inline TWin32Button* Native(TButton* button) { return static_cast<TWin32Button*>(button); }
+inline TWin32Label* Native(TLabel* label) {
+  return static_cast<TWin32Label*>(label);
+}
+inline TWin32Edit* Native(TEdit* edit) {
+  return static_cast<TWin32Edit*>(edit);
+}
+inline TWin32ComboBox* Native(TComboBox* combo) {
+  return static_cast<TWin32ComboBox*>(combo);
+}
+inline TWin32Button* Native(TButton* button) {
+  return static_cast<TWin32Button*>(button);
+}
 
 }  // namespace vd::platform

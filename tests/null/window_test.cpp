@@ -3,6 +3,7 @@
 // with no toolkit: what the window does with the input a toolkit would deliver, in any build.
 // What only a real toolkit shows (keystrokes as the system sends them, focus, resolution, fonts,
 // pixels) is the other drivers'.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,6 +302,36 @@ TEST_F(NullWindow, MendedFaultsReadLongTextsWhole) {
     EXPECT_EQ(NullDialogLog()[0].caption, fault.caption);
     EXPECT_TRUE(NullDialogLog()[0].text == cases::Expanded(fault.text));
   }
+}
+
+// What a caller can get wrong with the window's platform stops the builds with tests at its check.
+using NullWindowDeathTest = NullWindow;
+TEST_F(NullWindowDeathTest, ABrokenPreconditionStopsAtItsCheck) {
+#if GTEST_HAS_DEATH_TEST
+  TNullComboBox* combo = Native(form_->ComboBox2);
+  const struct {
+    const char* tag;
+    std::function<void()> breaks;
+    const char* check;
+  } cases[] = {
+      {"a row before the first", [&] { combo->ChooseRow(-1); }, "index >= 0"},
+      {"a row past the last", [&] { combo->ChooseRow(combo->Count()); }, "index >= 0"},
+      {"a second application",
+       [] {
+         int argc = 1;
+         char name[] = "second";
+         char* argv[] = {name, nullptr};
+         TApplication second(argc, argv);
+       },
+       "instance == nullptr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_DEATH(c.breaks(), std::string("precondition broken: ") + c.check);
+  }
+#else
+  GTEST_SKIP() << "no death tests on this platform";
+#endif
 }
 
 // A backend whose decimal symbol is dear to read (the page's) gives a reader instead.
