@@ -16,7 +16,7 @@
 #include "schedule/engine/circuit.h"
 #include "schedule/engine/header.h"
 #include "schedule/engine/names.h"
-#include "text/utf.h"
+#include "schedule/formats/markup.h"
 
 namespace vd::schedule {
 namespace {
@@ -132,7 +132,7 @@ class TSheet {
     const std::string_view name =
         TrimBlanks(Cell(columns_.position[static_cast<std::size_t>(TColumn::Circuit)]));
     out_ += "<section class=\"vd-sheet\">\n<h2 class=\"vd-title\">电压降计算书 · ";
-    out_ += name.empty() ? Where() : EscapedHtml(name);
+    out_ += name.empty() ? Where() : XmlEscaped(name, TXmlEscaping::Html);
     out_ += "</h2>\n<p class=\"vd-where\">回路表中的位置：" + Where() + "</p>\n";
     if (!result_.error.empty() || !result_.input) {
       Refused();
@@ -208,7 +208,7 @@ class TSheet {
     };
     const std::string lamp = "灯具类型 " + luminaire;
     const std::string conductor = "导线截面 " + size + " mm²";
-    inputs[0].used = EscapedHtml(luminaire);
+    inputs[0].used = XmlEscaped(luminaire, TXmlEscaping::Html);
     inputs[0].source = "程序灯具表";
     inputs[1].used = size;
     inputs[1].source = "程序导线截面表";
@@ -237,7 +237,7 @@ class TSheet {
     out_ += "</thead>\n<tbody>\n";
     for (const TInput& input : Inputs()) Cells("td", {input.caption, Typed(input.cell)});
     out_ += "</tbody>\n</table>\n<h3>二、结果</h3>\n<p class=\"vd-error\">本行不能计算：" +
-            EscapedHtml(result_.error) + "</p>\n";
+            XmlEscaped(result_.error, TXmlEscaping::Html) + "</p>\n";
   }
 
   void Computed(const TDropInput& in) {
@@ -277,9 +277,10 @@ class TSheet {
         out_ += "ΔU% = (√(1 − " + c + "²) · " + Term(terms.X) + " + " + Term(terms.R) + " · " + c +
                 ") · " + Term(terms.F) + " · " + Term(in.P) + " · " + Term(in.K) + " · " +
                 Term(in.L) + " ÷ (" + Term(terms.D) + " · " + c + ") = <strong>" +
-                EscapedHtml(result_.shown[i]) + "</strong>";
+                XmlEscaped(result_.shown[i], TXmlEscaping::Html) + "</strong>";
       } else {
-        out_ += EscapedHtml(result_.shown[i]) + "（R 与 X 均为 0：没有这种导线的数据）";
+        out_ += XmlEscaped(result_.shown[i], TXmlEscaping::Html) +
+                "（R 与 X 均为 0：没有这种导线的数据）";
       }
       out_ += "</p>\n";
     }
@@ -294,7 +295,7 @@ class TSheet {
                                  : *verdict == TDropVerdict::TooHigh
                                      ? "<span class=\"vd-high\">超限</span>"
                                      : "<span class=\"vd-ok\">合格</span>";
-      Cells("td", {CaseNames[i], EscapedHtml(result_.shown[i]), judged,
+      Cells("td", {CaseNames[i], XmlEscaped(result_.shown[i], TXmlEscaping::Html), judged,
                    Shown(result_.smallestSize[i]), Shown(result_.longestRun[i])});
     }
     out_ += "</tbody>\n</table>\n<p class=\"vd-rule\">";
@@ -308,11 +309,12 @@ class TSheet {
   }
 
   static std::string Typed(std::string_view cell) {
-    return cell.empty() ? "<span class=\"vd-empty\">（未填）</span>" : EscapedHtml(cell);
+    return cell.empty() ? "<span class=\"vd-empty\">（未填）</span>"
+                        : XmlEscaped(cell, TXmlEscaping::Html);
   }
   static std::string Shown(std::string_view text) {
     if (text == NoSizeText) return "无";
-    return text.empty() ? "—" : EscapedHtml(text);
+    return text.empty() ? "—" : XmlEscaped(text, TXmlEscaping::Html);
   }
 
   void Chart(const TDropInput& in);
@@ -497,52 +499,6 @@ std::string ShortestSingle(float value, std::string_view decimalSymbol) {
     if (ReadsBack(text, value, decimalSymbol)) return text;
   }
   return DecimalText(Rounded(value, 9), decimalSymbol);
-}
-
-std::string EscapedHtml(std::string_view text) {
-  const std::string repaired =
-      text::IsValidUtf8(text) ? std::string(text) : text::RepairedUtf8(text);
-  std::string out;
-  out.reserve(repaired.size());
-  for (const char ch : repaired) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '\0':
-        out += "&lt;NUL&gt;";
-        break;
-      // As references, so that a text is one line of HTML whatever it holds.
-      case '\n':
-        out += "&#10;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      case '\t':
-        out += ch;
-        break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20) {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
 }
 
 std::string CircuitSheet(const std::vector<std::string>& header,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <charconv>
 
+#include "schedule/formats/markup.h"
 #include "schedule/formats/xlsx.h"
 #include "schedule/formats/zip.h"
 #include "text/utf.h"
@@ -94,62 +95,6 @@ constexpr std::string_view SheetStart =
     "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/>"
     "</sheetView></sheetViews><sheetData>";
 
-bool IsHex(char ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
-}
-
-void AppendUnit(std::string& out, unsigned unit) {
-  constexpr char Digits[] = "0123456789ABCDEF";
-  out += "_x";
-  for (int shift = 12; shift >= 0; shift -= 4) out += Digits[(unit >> shift) & 0xF];
-  out += '_';
-}
-
-// XML's own escapes; false when the character needs none.
-bool AppendEntity(std::string& out, char ch) {
-  switch (ch) {
-    case '&':
-      out += "&amp;";
-      return true;
-    case '<':
-      out += "&lt;";
-      return true;
-    case '>':
-      out += "&gt;";
-      return true;
-    case '"':
-      out += "&quot;";
-      return true;
-    default:
-      return false;
-  }
-}
-
-// XML's escapes, and Excel's for what XML cannot hold: a control character (a carriage return
-// too, which a reader would turn into a line feed), U+FFFE and U+FFFF, and the underscore of
-// a text that would read as such an escape.
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    const auto byte = static_cast<unsigned char>(ch);
-    if (AppendEntity(out, ch)) {
-      continue;
-    } else if (byte < 0x20 && ch != '\t' && ch != '\n') {
-      AppendUnit(out, byte);
-    } else if (ch == '_' && i + 6 < text.size() && text[i + 1] == 'x' && IsHex(text[i + 2]) &&
-               IsHex(text[i + 3]) && IsHex(text[i + 4]) && IsHex(text[i + 5]) &&
-               text[i + 6] == '_') {
-      AppendUnit(out, '_');
-    } else if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
-               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
-      AppendUnit(out, text[i + 2] == '\xBE' ? 0xFFFE : 0xFFFF);
-      i += 2;
-    } else {
-      out += ch;
-    }
-  }
-}
-
 void AppendNumber(std::string& out, long long value) {
   char digits[24];
   const auto written = std::to_chars(digits, digits + sizeof digits, value);
@@ -235,9 +180,9 @@ void TWorkbookWriter::Text(std::string_view utf8, TCellStyle style) {
   if (blank(utf8.front()) || blank(utf8.back())) sheet_ += " xml:space=\"preserve\"";
   sheet_ += '>';
   if (text::IsValidUtf8(utf8)) {
-    AppendEscaped(sheet_, Cut(utf8, MaxCellUnits));
+    AppendXmlEscaped(sheet_, Cut(utf8, MaxCellUnits), TXmlEscaping::Excel);
   } else {
-    AppendEscaped(sheet_, Cut(text::RepairedUtf8(utf8), MaxCellUnits));
+    AppendXmlEscaped(sheet_, Cut(text::RepairedUtf8(utf8), MaxCellUnits), TXmlEscaping::Excel);
   }
   sheet_ += "</t></is></c>";
 }
@@ -275,9 +220,7 @@ void TWorkbookWriter::Finish(std::ostream& out) {
   workbook += "<workbook";
   workbook += MainNamespaces;
   workbook += "><bookViews><workbookView/></bookViews><sheets><sheet name=\"";
-  for (char ch : sheetName_) {
-    if (!AppendEntity(workbook, ch)) workbook += ch;
-  }
+  AppendXmlEscaped(workbook, sheetName_, TXmlEscaping::Plain);
   workbook += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 
   auto xml = [](std::string_view body) { return std::string(Declaration) + std::string(body); };
