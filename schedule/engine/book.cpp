@@ -440,28 +440,56 @@ class TSheet {
     out_ += "</tr>\n";
   }
 
+  // The rows of the table of inputs, in their order.
+  enum class TInputRow : std::size_t {
+    Luminaire,
+    CrossSection,
+    PowerFactor,
+    LossCoefficient,
+    CuR,
+    CuX,
+    AlR,
+    AlX,
+    Length,
+    Load,
+    Limit,
+    Count
+  };
+
   struct TInput {
     std::string_view caption;
     std::string_view cell;
-    std::string used;
-    std::string source;
+    std::string used;    // what the calculation took, as the sheet shows it
+    std::string source;  // where that came from
   };
 
-  std::vector<TInput> Inputs() const {
+  class TInputs {
+   public:
+    TInput& operator[](TInputRow row) { return rows_[static_cast<std::size_t>(row)]; }
+    auto begin() const { return rows_.begin(); }
+    auto end() const { return rows_.end(); }
+
+   private:
+    std::array<TInput, static_cast<std::size_t>(TInputRow::Count)> rows_;
+  };
+
+  TInputs Inputs() const {
     const TFieldTexts& typed = circuit_.fields;
-    std::vector<TInput> inputs{
-        {"灯具类型", circuit_.luminaire, {}, {}},
-        {"导线截面 (mm²)", circuit_.crossSection, {}, {}},
-        {"功率因数 cosφ", typed.powerFactor, {}, {}},
-        {"损耗系数 K", typed.lossCoefficient, {}, {}},
-        {"铜线电阻 R (Ω/km)", typed.cuR, {}, {}},
-        {"铜线电抗 X (Ω/km)", typed.cuX, {}, {}},
-        {"铝线电阻 R (Ω/km)", typed.alR, {}, {}},
-        {"铝线电抗 X (Ω/km)", typed.alX, {}, {}},
-        {"线路长度 L (m)", typed.length, {}, {}},
-        {"计算负荷 P (W)", typed.load, {}, {}},
-        {"允许压降 (%)", circuit_.limit, {}, {}},
+    TInputs inputs;
+    const auto typedAs = [&](TInputRow row, std::string_view caption, std::string_view cell) {
+      inputs[row] = {caption, cell, {}, {}};
     };
+    typedAs(TInputRow::Luminaire, "灯具类型", circuit_.luminaire);
+    typedAs(TInputRow::CrossSection, "导线截面 (mm²)", circuit_.crossSection);
+    typedAs(TInputRow::PowerFactor, "功率因数 cosφ", typed.powerFactor);
+    typedAs(TInputRow::LossCoefficient, "损耗系数 K", typed.lossCoefficient);
+    typedAs(TInputRow::CuR, "铜线电阻 R (Ω/km)", typed.cuR);
+    typedAs(TInputRow::CuX, "铜线电抗 X (Ω/km)", typed.cuX);
+    typedAs(TInputRow::AlR, "铝线电阻 R (Ω/km)", typed.alR);
+    typedAs(TInputRow::AlX, "铝线电抗 X (Ω/km)", typed.alX);
+    typedAs(TInputRow::Length, "线路长度 L (m)", typed.length);
+    typedAs(TInputRow::Load, "计算负荷 P (W)", typed.load);
+    typedAs(TInputRow::Limit, "允许压降 (%)", circuit_.limit);
     if (!result_.input) return inputs;
     const TDropInput& in = *result_.input;
     const std::string luminaire =
@@ -475,21 +503,29 @@ class TSheet {
     };
     const std::string lamp = "灯具类型 " + luminaire;
     const std::string conductor = "导线截面 " + size + " mm²";
-    inputs[0].used = XmlEscaped(luminaire, TXmlEscaping::Html);
-    inputs[0].source = "程序灯具表";
-    inputs[1].used = size;
-    inputs[1].source = "程序导线截面表";
-    const std::array<float, 6> values{in.c, in.K, in.cuR, in.cuX, in.alR, in.alX};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      inputs[2 + i].used = Number(values[i]);
-      inputs[2 + i].source = from(inputs[2 + i].cell, i < 2 ? lamp : conductor);
+    const auto used = [&](TInputRow row, std::string value, std::string source) {
+      inputs[row].used = std::move(value);
+      inputs[row].source = std::move(source);
+    };
+    used(TInputRow::Luminaire, XmlEscaped(luminaire, TXmlEscaping::Html), "程序灯具表");
+    used(TInputRow::CrossSection, size, "程序导线截面表");
+    // The luminaire's row of the tables, or the conductor's, where the row gives none.
+    const struct {
+      TInputRow row;
+      float value;
+      const std::string& table;
+    } tabled[] = {
+        {TInputRow::PowerFactor, in.c, lamp}, {TInputRow::LossCoefficient, in.K, lamp},
+        {TInputRow::CuR, in.cuR, conductor},  {TInputRow::CuX, in.cuX, conductor},
+        {TInputRow::AlR, in.alR, conductor},  {TInputRow::AlX, in.alX, conductor},
+    };
+    for (const auto& [row, value, table] : tabled) {
+      used(row, Number(value), from(inputs[row].cell, table));
     }
-    inputs[8].used = std::to_string(in.L);
-    inputs[8].source = own;
-    inputs[9].used = std::to_string(in.P);
-    inputs[9].source = own;
-    inputs[10].used = Number(result_.limit);
-    inputs[10].source = TrimBlanks(circuit_.limit).empty() ? "全表统一" : own;
+    used(TInputRow::Length, std::to_string(in.L), own);
+    used(TInputRow::Load, std::to_string(in.P), own);
+    used(TInputRow::Limit, Number(result_.limit),
+         TrimBlanks(circuit_.limit).empty() ? "全表统一" : own);
     return inputs;
   }
 
