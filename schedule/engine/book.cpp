@@ -151,6 +151,7 @@ constexpr double ChartWidth = 480, ChartHeight = 240;
 constexpr double PlotLeft = 48, PlotRight = 328, PlotTop = 22, PlotBottom = 200;
 constexpr int ChartPoints = 20;
 
+// How a line is drawn: its colour, and its width and dashes where it has its own.
 struct TStroke {
   std::string_view colour;
   std::optional<std::string_view> width;
