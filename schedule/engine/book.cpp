@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "core/drop_calculator.h"
 #include "core/failures.h"
@@ -16,7 +17,7 @@
 #include "schedule/engine/circuit.h"
 #include "schedule/engine/header.h"
 #include "schedule/engine/names.h"
-#include "text/utf.h"
+#include "schedule/formats/markup.h"
 
 namespace vd::schedule {
 namespace {
@@ -100,13 +101,280 @@ bool ReadsBack(const std::string& text, float value, std::string_view symbol) {
 
 constexpr std::array<std::string_view, 4> CaseNames{"铜线 · 单相", "铝线 · 单相", "铜线 · 三相",
                                                     "铝线 · 三相"};
-constexpr std::array<std::string_view, 4> CaseColours{"#b03a2e", "#1f5fa8", "#d4821f", "#2e8b57"};
-// Told apart in black and white print too.
-constexpr std::array<std::string_view, 4> CaseDashes{"", "7 3", "2 2", "9 3 2 3"};
 
 constexpr std::string_view Rule =
     "判定：压降小于允许值为合格，压降等于或大于允许值即为超限。最小截面：程序导线截面表中压降"
     "小于允许值的最小截面；最长线路：压降小于允许值的最长线路，取整米。";
+
+// A step of 1, 2 or 5 times a power of ten near `span`.
+double NiceStep(double span) {
+  if (!(span > 0) || !std::isfinite(span)) return 1;
+  const double power = std::pow(10.0, std::floor(std::log10(span)));
+  const double fraction = span / power;
+  return (fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10) * power;
+}
+
+struct TAxis {
+  double low, high, step;
+
+  TAxis(double from, double to, int ticks) {
+    if (!(to > from)) to = from + 1;
+    step = NiceStep((to - from) / ticks);
+    low = std::floor(from / step) * step;
+    high = std::ceil(to / step) * step;
+    if (!(high > low)) high = low + step;
+  }
+  double Fraction(double value) const { return (value - low) / (high - low); }
+  // The values from low to high, a step apart.
+  template <class TVisit>
+  void EachTick(TVisit&& visit) const {
+    for (int k = 0;; ++k) {
+      const double value = low + k * step;
+      if (value > high + step / 2) break;
+      visit(value);
+    }
+  }
+};
+
+// Tenths of a unit, written without the locale.
+std::string Coordinate(double value) {
+  const long long tenths = std::llround(value * 10);
+  const long long whole = tenths / 10;
+  const long long tenth = tenths % 10;
+  std::string out = tenths < 0 && whole == 0 ? "-" : "";
+  out += std::to_string(whole);
+  if (tenth != 0) out += "." + std::to_string(tenth < 0 ? -tenth : tenth);
+  return out;
+}
+
+constexpr double ChartWidth = 480, ChartHeight = 240;
+constexpr double PlotLeft = 48, PlotRight = 328, PlotTop = 22, PlotBottom = 200;
+constexpr int ChartPoints = 20;
+
+// How a line is drawn: its colour, and its width and dashes where it has its own.
+struct TStroke {
+  std::string_view colour;
+  std::optional<std::string_view> width;
+  std::optional<std::string_view> dashes;
+};
+
+// Told apart in black and white print too.
+constexpr std::array<TStroke, 4> CaseStrokes{{{"#b03a2e", "1.5", std::nullopt},
+                                              {"#1f5fa8", "1.5", "7 3"},
+                                              {"#d4821f", "1.5", "2 2"},
+                                              {"#2e8b57", "1.5", "9 3 2 3"}}};
+constexpr TStroke LimitStroke{"#000", "1.5", std::nullopt};
+constexpr TStroke LengthStroke{"#777", std::nullopt, "1 3"};
+constexpr TStroke GridStroke{"#ddd", std::nullopt, std::nullopt};
+constexpr TStroke AxisStroke{"#000", std::nullopt, std::nullopt};
+
+struct TPoint {
+  std::string x, y;
+};
+
+void Line(TMarkupWriter& svg, std::optional<std::string_view> kind, const TPoint& from,
+          const TPoint& to, const TStroke& stroke) {
+  svg.Empty("line", {{"class", kind},
+                     {"x1", from.x},
+                     {"x2", to.x},
+                     {"y1", from.y},
+                     {"y2", to.y},
+                     {"stroke", stroke.colour},
+                     {"stroke-width", stroke.width},
+                     {"stroke-dasharray", stroke.dashes}});
+}
+
+// The drop against the length for each of the four cases that has data, at lengths from 0 to
+// half as much again as the circuit's, on the circuit's side of 0; the limit and the circuit's
+// length marked, and a legend beside the plot.
+class TChart {
+ public:
+  TChart(const TDropInput& in, float limit, std::string_view symbol)
+      : in_(in),
+        limit_(limit),
+        symbol_(symbol),
+        lengths_(LengthAxis(in.L)),
+        drops_(Drops(in, lengths_)),
+        percents_(PercentAxis(drops_, limit)) {}
+
+  void Write(std::string& out) const {
+    TMarkupWriter svg(
+        out,
+        {.text = TXmlEscaping::Html, .attributes = TXmlEscaping::Html, .layout = TLayout::Lines});
+    svg.Open("svg", {{"class", "vd-plot"},
+                     {"xmlns", "http://www.w3.org/2000/svg"},
+                     {"viewBox", "0 0 " + Coordinate(ChartWidth) + " " + Coordinate(ChartHeight)},
+                     {"role", "img"},
+                     {"aria-label", "压降与线路长度"},
+                     {"font-family", "sans-serif"},
+                     {"font-size", "11"}});
+    Axes(svg);
+    Marks(svg);
+    Curves(svg);
+    Legend(svg);
+    svg.Close();
+  }
+
+ private:
+  // One per case, empty for a case without data; a point where the calculation fails is none.
+  using TDrops = std::array<std::vector<std::optional<float>>, 4>;
+
+  static TAxis LengthAxis(std::int32_t L) {
+    const double reach = std::max(1.5 * std::abs(static_cast<double>(L)), 10.0);
+    return L >= 0 ? TAxis(0, reach, 5) : TAxis(-reach, 0, 5);
+  }
+
+  // The k-th of the chart's lengths, in whole metres as the calculation takes them.
+  static std::int32_t LengthAt(const TAxis& lengths, int k) {
+    const double L = lengths.low + (lengths.high - lengths.low) * k / ChartPoints;
+    return static_cast<std::int32_t>(std::clamp<double>(std::round(L),
+                                                        std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
+  }
+
+  static TDrops Drops(const TDropInput& in, const TAxis& lengths) {
+    TDrops drops;
+    const TDropCalculator calculator;
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      const TCaseTerms terms = CaseTerms(in, DropCases[i]);
+      if (!terms.HasData()) continue;
+      for (int k = 0; k <= ChartPoints; ++k) {
+        std::optional<float> drop;
+        try {
+          drop = calculator.Drop(in.c, terms.R, terms.X, terms.F, in.P, in.K, LengthAt(lengths, k),
+                                 terms.D);
+        } catch (const Exception&) {
+        }
+        drops[i].push_back(drop);
+      }
+    }
+    return drops;
+  }
+
+  // From 0 and the limit to every drop drawn.
+  static TAxis PercentAxis(const TDrops& drops, float limit) {
+    double lowest = std::min(0.0, static_cast<double>(limit));
+    double highest = std::max(0.0, static_cast<double>(limit));
+    for (const std::vector<std::optional<float>>& line : drops) {
+      for (const std::optional<float>& drop : line) {
+        if (!drop) continue;
+        lowest = std::min(lowest, static_cast<double>(*drop));
+        highest = std::max(highest, static_cast<double>(*drop));
+      }
+    }
+    return TAxis(lowest, highest, 5);
+  }
+
+  std::string X(double L) const {
+    return Coordinate(PlotLeft + lengths_.Fraction(L) * (PlotRight - PlotLeft));
+  }
+  std::string Y(double percent) const {
+    return Coordinate(PlotBottom - percents_.Fraction(percent) * (PlotBottom - PlotTop));
+  }
+  std::string Label(double value) const {
+    return std::abs(value) <= std::numeric_limits<float>::max()
+               ? ShortestSingle(static_cast<float>(value), symbol_)
+               : std::string();
+  }
+
+  // The grid at each percent with its label, the ticks along the lengths with theirs, the frame
+  // and the axes' names.
+  void Axes(TMarkupWriter& svg) const {
+    percents_.EachTick([&](double value) {
+      Line(svg, "vd-grid", {X(lengths_.low), Y(value)}, {X(lengths_.high), Y(value)}, GridStroke);
+      svg.Element(
+          "text",
+          {{"x", Coordinate(PlotLeft - 4)}, {"y", Y(value)}, {"dy", "3"}, {"text-anchor", "end"}},
+          Label(value));
+    });
+    lengths_.EachTick([&](double value) {
+      Line(svg, "vd-tick", {X(value), Coordinate(PlotBottom)},
+           {X(value), Coordinate(PlotBottom + 4)}, AxisStroke);
+      svg.Element("text",
+                  {{"x", X(value)}, {"y", Coordinate(PlotBottom + 15)}, {"text-anchor", "middle"}},
+                  Label(value));
+    });
+    svg.Empty("rect", {{"class", "vd-frame"},
+                       {"x", Coordinate(PlotLeft)},
+                       {"y", Coordinate(PlotTop)},
+                       {"width", Coordinate(PlotRight - PlotLeft)},
+                       {"height", Coordinate(PlotBottom - PlotTop)},
+                       {"fill", "none"},
+                       {"stroke", AxisStroke.colour}});
+    svg.Element("text",
+                {{"x", Coordinate((PlotLeft + PlotRight) / 2)},
+                 {"y", Coordinate(ChartHeight - 4)},
+                 {"text-anchor", "middle"}},
+                "线路长度 L (m)");
+    svg.Element("text", {{"x", "4"}, {"y", "12"}}, "ΔU (%)");
+  }
+
+  // The limit across the plot, the circuit's length up it.
+  void Marks(TMarkupWriter& svg) const {
+    Line(svg, "vd-limit", {X(lengths_.low), Y(limit_)}, {X(lengths_.high), Y(limit_)}, LimitStroke);
+    Line(svg, "vd-length", {X(in_.L), Coordinate(PlotTop)}, {X(in_.L), Coordinate(PlotBottom)},
+         LengthStroke);
+  }
+
+  void Curves(TMarkupWriter& svg) const {
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      const std::string path = Path(drops_[i]);
+      if (path.empty()) continue;
+      const TStroke& stroke = CaseStrokes[i];
+      svg.Empty("path", {{"class", "vd-case-" + std::to_string(i)},
+                         {"d", path},
+                         {"fill", "none"},
+                         {"stroke", stroke.colour},
+                         {"stroke-width", stroke.width},
+                         {"stroke-dasharray", stroke.dashes}});
+    }
+  }
+
+  // Broken where a point has no drop.
+  std::string Path(const std::vector<std::optional<float>>& drops) const {
+    std::string path;
+    bool drawing = false;
+    for (std::size_t k = 0; k < drops.size(); ++k) {
+      if (!drops[k]) {
+        drawing = false;
+        continue;
+      }
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "" + std::string.
+      if (!path.empty()) path += ' ';
+      path += drawing ? 'L' : 'M';
+      path += X(LengthAt(lengths_, static_cast<int>(k)));
+      path += ' ';
+      path += Y(*drops[k]);
+      drawing = true;
+    }
+    return path;
+  }
+
+  // A sample of each line drawn beside its name, one under the other.
+  void Legend(TMarkupWriter& svg) const {
+    std::vector<std::pair<TStroke, std::string>> entries;
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      if (!drops_[i].empty()) entries.emplace_back(CaseStrokes[i], CaseNames[i]);
+    }
+    entries.emplace_back(LimitStroke, "允许压降 " + ShortestSingle(limit_, symbol_) + "%");
+    entries.emplace_back(LengthStroke, "L = " + std::to_string(in_.L) + " m");
+    double y = PlotTop + 8;
+    for (const auto& [stroke, name] : entries) {
+      const std::string atY = Coordinate(y);
+      Line(svg, std::nullopt, {Coordinate(PlotRight + 10), atY}, {Coordinate(PlotRight + 36), atY},
+           stroke);
+      svg.Element("text", {{"x", Coordinate(PlotRight + 40)}, {"y", atY}, {"dy", "3"}}, name);
+      y += 16;
+    }
+  }
+
+  const TDropInput& in_;
+  const float limit_;
+  const std::string_view symbol_;
+  const TAxis lengths_;
+  const TDrops drops_;
+  const TAxis percents_;
+};
 
 class TSheet {
  public:
@@ -132,7 +400,7 @@ class TSheet {
     const std::string_view name =
         TrimBlanks(Cell(columns_.position[static_cast<std::size_t>(TColumn::Circuit)]));
     out_ += "<section class=\"vd-sheet\">\n<h2 class=\"vd-title\">电压降计算书 · ";
-    out_ += name.empty() ? Where() : EscapedHtml(name);
+    out_ += name.empty() ? Where() : XmlEscaped(name, TXmlEscaping::Html);
     out_ += "</h2>\n<p class=\"vd-where\">回路表中的位置：" + Where() + "</p>\n";
     if (!result_.error.empty() || !result_.input) {
       Refused();
@@ -173,28 +441,56 @@ class TSheet {
     out_ += "</tr>\n";
   }
 
+  // The rows of the table of inputs, in their order.
+  enum class TInputRow : std::size_t {
+    Luminaire,
+    CrossSection,
+    PowerFactor,
+    LossCoefficient,
+    CuR,
+    CuX,
+    AlR,
+    AlX,
+    Length,
+    Load,
+    Limit,
+    Count
+  };
+
   struct TInput {
     std::string_view caption;
     std::string_view cell;
-    std::string used;
-    std::string source;
+    std::string used;    // what the calculation took, as the sheet shows it
+    std::string source;  // where that came from
   };
 
-  std::vector<TInput> Inputs() const {
+  class TInputs {
+   public:
+    TInput& operator[](TInputRow row) { return rows_[static_cast<std::size_t>(row)]; }
+    auto begin() const { return rows_.begin(); }
+    auto end() const { return rows_.end(); }
+
+   private:
+    std::array<TInput, static_cast<std::size_t>(TInputRow::Count)> rows_;
+  };
+
+  TInputs Inputs() const {
     const TFieldTexts& typed = circuit_.fields;
-    std::vector<TInput> inputs{
-        {"灯具类型", circuit_.luminaire, {}, {}},
-        {"导线截面 (mm²)", circuit_.crossSection, {}, {}},
-        {"功率因数 cosφ", typed.powerFactor, {}, {}},
-        {"损耗系数 K", typed.lossCoefficient, {}, {}},
-        {"铜线电阻 R (Ω/km)", typed.cuR, {}, {}},
-        {"铜线电抗 X (Ω/km)", typed.cuX, {}, {}},
-        {"铝线电阻 R (Ω/km)", typed.alR, {}, {}},
-        {"铝线电抗 X (Ω/km)", typed.alX, {}, {}},
-        {"线路长度 L (m)", typed.length, {}, {}},
-        {"计算负荷 P (W)", typed.load, {}, {}},
-        {"允许压降 (%)", circuit_.limit, {}, {}},
+    TInputs inputs;
+    const auto typedAs = [&](TInputRow row, std::string_view caption, std::string_view cell) {
+      inputs[row] = {caption, cell, {}, {}};
     };
+    typedAs(TInputRow::Luminaire, "灯具类型", circuit_.luminaire);
+    typedAs(TInputRow::CrossSection, "导线截面 (mm²)", circuit_.crossSection);
+    typedAs(TInputRow::PowerFactor, "功率因数 cosφ", typed.powerFactor);
+    typedAs(TInputRow::LossCoefficient, "损耗系数 K", typed.lossCoefficient);
+    typedAs(TInputRow::CuR, "铜线电阻 R (Ω/km)", typed.cuR);
+    typedAs(TInputRow::CuX, "铜线电抗 X (Ω/km)", typed.cuX);
+    typedAs(TInputRow::AlR, "铝线电阻 R (Ω/km)", typed.alR);
+    typedAs(TInputRow::AlX, "铝线电抗 X (Ω/km)", typed.alX);
+    typedAs(TInputRow::Length, "线路长度 L (m)", typed.length);
+    typedAs(TInputRow::Load, "计算负荷 P (W)", typed.load);
+    typedAs(TInputRow::Limit, "允许压降 (%)", circuit_.limit);
     if (!result_.input) return inputs;
     const TDropInput& in = *result_.input;
     const std::string luminaire =
@@ -208,21 +504,29 @@ class TSheet {
     };
     const std::string lamp = "灯具类型 " + luminaire;
     const std::string conductor = "导线截面 " + size + " mm²";
-    inputs[0].used = EscapedHtml(luminaire);
-    inputs[0].source = "程序灯具表";
-    inputs[1].used = size;
-    inputs[1].source = "程序导线截面表";
-    const std::array<float, 6> values{in.c, in.K, in.cuR, in.cuX, in.alR, in.alX};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      inputs[2 + i].used = Number(values[i]);
-      inputs[2 + i].source = from(inputs[2 + i].cell, i < 2 ? lamp : conductor);
+    const auto used = [&](TInputRow row, std::string value, std::string source) {
+      inputs[row].used = std::move(value);
+      inputs[row].source = std::move(source);
+    };
+    used(TInputRow::Luminaire, XmlEscaped(luminaire, TXmlEscaping::Html), "程序灯具表");
+    used(TInputRow::CrossSection, size, "程序导线截面表");
+    // The luminaire's row of the tables, or the conductor's, where the row gives none.
+    const struct {
+      TInputRow row;
+      float value;
+      const std::string& table;
+    } tabled[] = {
+        {TInputRow::PowerFactor, in.c, lamp}, {TInputRow::LossCoefficient, in.K, lamp},
+        {TInputRow::CuR, in.cuR, conductor},  {TInputRow::CuX, in.cuX, conductor},
+        {TInputRow::AlR, in.alR, conductor},  {TInputRow::AlX, in.alX, conductor},
+    };
+    for (const auto& [row, value, table] : tabled) {
+      used(row, Number(value), from(inputs[row].cell, table));
     }
-    inputs[8].used = std::to_string(in.L);
-    inputs[8].source = own;
-    inputs[9].used = std::to_string(in.P);
-    inputs[9].source = own;
-    inputs[10].used = Number(result_.limit);
-    inputs[10].source = TrimBlanks(circuit_.limit).empty() ? "全表统一" : own;
+    used(TInputRow::Length, std::to_string(in.L), own);
+    used(TInputRow::Load, std::to_string(in.P), own);
+    used(TInputRow::Limit, Number(result_.limit),
+         TrimBlanks(circuit_.limit).empty() ? "全表统一" : own);
     return inputs;
   }
 
@@ -237,7 +541,7 @@ class TSheet {
     out_ += "</thead>\n<tbody>\n";
     for (const TInput& input : Inputs()) Cells("td", {input.caption, Typed(input.cell)});
     out_ += "</tbody>\n</table>\n<h3>二、结果</h3>\n<p class=\"vd-error\">本行不能计算：" +
-            EscapedHtml(result_.error) + "</p>\n";
+            XmlEscaped(result_.error, TXmlEscaping::Html) + "</p>\n";
   }
 
   void Computed(const TDropInput& in) {
@@ -277,9 +581,10 @@ class TSheet {
         out_ += "ΔU% = (√(1 − " + c + "²) · " + Term(terms.X) + " + " + Term(terms.R) + " · " + c +
                 ") · " + Term(terms.F) + " · " + Term(in.P) + " · " + Term(in.K) + " · " +
                 Term(in.L) + " ÷ (" + Term(terms.D) + " · " + c + ") = <strong>" +
-                EscapedHtml(result_.shown[i]) + "</strong>";
+                XmlEscaped(result_.shown[i], TXmlEscaping::Html) + "</strong>";
       } else {
-        out_ += EscapedHtml(result_.shown[i]) + "（R 与 X 均为 0：没有这种导线的数据）";
+        out_ += XmlEscaped(result_.shown[i], TXmlEscaping::Html) +
+                "（R 与 X 均为 0：没有这种导线的数据）";
       }
       out_ += "</p>\n";
     }
@@ -294,7 +599,7 @@ class TSheet {
                                  : *verdict == TDropVerdict::TooHigh
                                      ? "<span class=\"vd-high\">超限</span>"
                                      : "<span class=\"vd-ok\">合格</span>";
-      Cells("td", {CaseNames[i], EscapedHtml(result_.shown[i]), judged,
+      Cells("td", {CaseNames[i], XmlEscaped(result_.shown[i], TXmlEscaping::Html), judged,
                    Shown(result_.smallestSize[i]), Shown(result_.longestRun[i])});
     }
     out_ += "</tbody>\n</table>\n<p class=\"vd-rule\">";
@@ -302,20 +607,19 @@ class TSheet {
     out_ += "</p>\n";
 
     out_ += "<h3>六、压降与线路长度</h3>\n<figure class=\"vd-chart\">\n";
-    Chart(in);
+    TChart(in, result_.limit, symbol_).Write(out_);
     out_ += "<figcaption>导线截面 " + SizeName() + " mm²，计算负荷 " + std::to_string(in.P) +
             " W，允许压降 " + Limit() + "</figcaption>\n</figure>\n";
   }
 
   static std::string Typed(std::string_view cell) {
-    return cell.empty() ? "<span class=\"vd-empty\">（未填）</span>" : EscapedHtml(cell);
+    return cell.empty() ? "<span class=\"vd-empty\">（未填）</span>"
+                        : XmlEscaped(cell, TXmlEscaping::Html);
   }
   static std::string Shown(std::string_view text) {
     if (text == NoSizeText) return "无";
-    return text.empty() ? "—" : EscapedHtml(text);
+    return text.empty() ? "—" : XmlEscaped(text, TXmlEscaping::Html);
   }
-
-  void Chart(const TDropInput& in);
 
   const std::vector<std::string>& fields_;
   const THeader columns_;
@@ -327,166 +631,6 @@ class TSheet {
   std::string out_;
 };
 
-// A step of 1, 2 or 5 times a power of ten near `span`.
-double NiceStep(double span) {
-  if (!(span > 0) || !std::isfinite(span)) return 1;
-  const double power = std::pow(10.0, std::floor(std::log10(span)));
-  const double fraction = span / power;
-  return (fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10) * power;
-}
-
-struct TAxis {
-  double low, high, step;
-
-  TAxis(double from, double to, int ticks) {
-    if (!(to > from)) to = from + 1;
-    step = NiceStep((to - from) / ticks);
-    low = std::floor(from / step) * step;
-    high = std::ceil(to / step) * step;
-    if (!(high > low)) high = low + step;
-  }
-  double Fraction(double value) const { return (value - low) / (high - low); }
-};
-
-// Tenths of a unit, written without the locale.
-std::string Coordinate(double value) {
-  const long long tenths = std::llround(value * 10);
-  const long long whole = tenths / 10;
-  const long long tenth = tenths % 10;
-  std::string out = tenths < 0 && whole == 0 ? "-" : "";
-  out += std::to_string(whole);
-  if (tenth != 0) out += "." + std::to_string(tenth < 0 ? -tenth : tenth);
-  return out;
-}
-
-constexpr double ChartWidth = 480, ChartHeight = 240;
-constexpr double PlotLeft = 48, PlotRight = 328, PlotTop = 22, PlotBottom = 200;
-constexpr int ChartPoints = 20;
-
-void TSheet::Chart(const TDropInput& in) {
-  // The lengths from 0 to half as much again as the circuit's, on the circuit's side of 0.
-  const double reach = std::max(1.5 * std::abs(static_cast<double>(in.L)), 10.0);
-  const TAxis lengths = in.L >= 0 ? TAxis(0, reach, 5) : TAxis(-reach, 0, 5);
-  const auto lengthAt = [&](int k) {
-    const double L = lengths.low + (lengths.high - lengths.low) * k / ChartPoints;
-    return static_cast<std::int32_t>(std::clamp<double>(std::round(L),
-                                                        std::numeric_limits<std::int32_t>::min(),
-                                                        std::numeric_limits<std::int32_t>::max()));
-  };
-
-  std::array<std::vector<std::optional<float>>, 4> drops;
-  double lowest = std::min(0.0, static_cast<double>(result_.limit));
-  double highest = std::max(0.0, static_cast<double>(result_.limit));
-  {
-    const TDropCalculator calculator;
-    for (std::size_t i = 0; i < DropCases.size(); ++i) {
-      const TCaseTerms terms = CaseTerms(in, DropCases[i]);
-      if (!terms.HasData()) continue;
-      for (int k = 0; k <= ChartPoints; ++k) {
-        std::optional<float> drop;
-        try {
-          drop = calculator.Drop(in.c, terms.R, terms.X, terms.F, in.P, in.K, lengthAt(k), terms.D);
-          lowest = std::min(lowest, static_cast<double>(*drop));
-          highest = std::max(highest, static_cast<double>(*drop));
-        } catch (const Exception&) {
-        }
-        drops[i].push_back(drop);
-      }
-    }
-  }
-  const TAxis percents(lowest, highest, 5);
-  const auto x = [&](double L) {
-    return Coordinate(PlotLeft + lengths.Fraction(L) * (PlotRight - PlotLeft));
-  };
-  const auto y = [&](double percent) {
-    return Coordinate(PlotBottom - percents.Fraction(percent) * (PlotBottom - PlotTop));
-  };
-  const auto label = [&](double value) {
-    return std::abs(value) <= std::numeric_limits<float>::max() ? Number(static_cast<float>(value))
-                                                                : std::string();
-  };
-
-  out_ += "<svg class=\"vd-plot\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " +
-          Coordinate(ChartWidth) + " " + Coordinate(ChartHeight) +
-          "\" role=\"img\" aria-label=\"压降与线路长度\" font-family=\"sans-serif\" "
-          "font-size=\"11\">\n";
-  for (int k = 0;; ++k) {
-    const double value = percents.low + k * percents.step;
-    if (value > percents.high + percents.step / 2) break;
-    out_ += "<line class=\"vd-grid\" x1=\"" + x(lengths.low) + "\" x2=\"" + x(lengths.high) +
-            "\" y1=\"" + y(value) + "\" y2=\"" + y(value) + "\" stroke=\"#ddd\"/>\n";
-    out_ += "<text x=\"" + Coordinate(PlotLeft - 4) + "\" y=\"" + y(value) +
-            "\" dy=\"3\" text-anchor=\"end\">" + label(value) + "</text>\n";
-  }
-  for (int k = 0;; ++k) {
-    const double value = lengths.low + k * lengths.step;
-    if (value > lengths.high + lengths.step / 2) break;
-    out_ += "<line class=\"vd-tick\" x1=\"" + x(value) + "\" x2=\"" + x(value) + "\" y1=\"" +
-            Coordinate(PlotBottom) + "\" y2=\"" + Coordinate(PlotBottom + 4) +
-            "\" stroke=\"#000\"/>\n";
-    out_ += "<text x=\"" + x(value) + "\" y=\"" + Coordinate(PlotBottom + 15) +
-            "\" text-anchor=\"middle\">" + label(value) + "</text>\n";
-  }
-  out_ += "<rect class=\"vd-frame\" x=\"" + Coordinate(PlotLeft) + "\" y=\"" + Coordinate(PlotTop) +
-          "\" width=\"" + Coordinate(PlotRight - PlotLeft) + "\" height=\"" +
-          Coordinate(PlotBottom - PlotTop) + "\" fill=\"none\" stroke=\"#000\"/>\n";
-  out_ += "<text x=\"" + Coordinate((PlotLeft + PlotRight) / 2) + "\" y=\"" +
-          Coordinate(ChartHeight - 4) + "\" text-anchor=\"middle\">线路长度 L (m)</text>\n";
-  out_ += "<text x=\"4\" y=\"12\">ΔU (%)</text>\n";
-
-  const std::string limitY = y(result_.limit);
-  out_ += "<line class=\"vd-limit\" x1=\"" + x(lengths.low) + "\" x2=\"" + x(lengths.high) +
-          "\" y1=\"" + limitY + "\" y2=\"" + limitY + "\" stroke=\"#000\" stroke-width=\"1.5\"/>\n";
-  out_ += "<line class=\"vd-length\" x1=\"" + x(in.L) + "\" x2=\"" + x(in.L) + "\" y1=\"" +
-          Coordinate(PlotTop) + "\" y2=\"" + Coordinate(PlotBottom) +
-          "\" stroke=\"#777\" stroke-dasharray=\"1 3\"/>\n";
-
-  const auto style = [](std::size_t i) {
-    std::string attributes = " stroke=\"" + std::string(CaseColours[i]) + "\" stroke-width=\"1.5\"";
-    if (!CaseDashes[i].empty()) {
-      attributes += " stroke-dasharray=\"" + std::string(CaseDashes[i]) + "\"";
-    }
-    return attributes;
-  };
-  for (std::size_t i = 0; i < DropCases.size(); ++i) {
-    std::string path;
-    bool drawing = false;
-    for (std::size_t k = 0; k < drops[i].size(); ++k) {
-      if (!drops[i][k]) {
-        drawing = false;
-        continue;
-      }
-      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "" + std::string.
-      if (!path.empty()) path += ' ';
-      path += drawing ? 'L' : 'M';
-      path += x(lengthAt(static_cast<int>(k)));
-      path += ' ';
-      path += y(*drops[i][k]);
-      drawing = true;
-    }
-    if (path.empty()) continue;
-    out_ += "<path class=\"vd-case-" + std::to_string(i) + "\" d=\"" + path + "\" fill=\"none\"" +
-            style(i) + "/>\n";
-  }
-
-  double legendY = PlotTop + 8;
-  const auto legend = [&](const std::string& sample, std::string_view text) {
-    const std::string atY = Coordinate(legendY);
-    out_ += "<line x1=\"" + Coordinate(PlotRight + 10) + "\" x2=\"" + Coordinate(PlotRight + 36) +
-            "\" y1=\"" + atY + "\" y2=\"" + atY + "\"" + sample + "/>\n";
-    out_ += "<text x=\"" + Coordinate(PlotRight + 40) + "\" y=\"" + atY + "\" dy=\"3\">";
-    out_ += text;
-    out_ += "</text>\n";
-    legendY += 16;
-  };
-  for (std::size_t i = 0; i < DropCases.size(); ++i) {
-    if (!drops[i].empty()) legend(style(i), CaseNames[i]);
-  }
-  legend(" stroke=\"#000\" stroke-width=\"1.5\"", "允许压降 " + Limit());
-  legend(" stroke=\"#777\" stroke-dasharray=\"1 3\"", "L = " + std::to_string(in.L) + " m");
-  out_ += "</svg>\n";
-}
-
 }  // namespace
 
 std::string ShortestSingle(float value, std::string_view decimalSymbol) {
@@ -497,52 +641,6 @@ std::string ShortestSingle(float value, std::string_view decimalSymbol) {
     if (ReadsBack(text, value, decimalSymbol)) return text;
   }
   return DecimalText(Rounded(value, 9), decimalSymbol);
-}
-
-std::string EscapedHtml(std::string_view text) {
-  const std::string repaired =
-      text::IsValidUtf8(text) ? std::string(text) : text::RepairedUtf8(text);
-  std::string out;
-  out.reserve(repaired.size());
-  for (const char ch : repaired) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '\0':
-        out += "&lt;NUL&gt;";
-        break;
-      // As references, so that a text is one line of HTML whatever it holds.
-      case '\n':
-        out += "&#10;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      case '\t':
-        out += ch;
-        break;
-      default:
-        if (static_cast<unsigned char>(ch) < 0x20) {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
 }
 
 std::string CircuitSheet(const std::vector<std::string>& header,

@@ -7,9 +7,10 @@
 // the drop against the length. A row the calculation refuses gets its inputs and the error.
 //
 // The sheet is an HTML fragment, <section class="vd-sheet">…</section>, that is also well-formed
-// XML: every text of the row is escaped (& < > " ' as character references, control characters
-// other than tab and line breaks as U+FFFD, line breaks as references so that a text is one
-// line, NUL as "<NUL>", bytes that are not UTF-8 as U+FFFD).
+// XML: every text of the row is escaped as TXmlEscaping::Html (schedule/formats/markup.h) does
+// it: & < > " ' as character references, control characters other than tab and line breaks as
+// U+FFFD, line breaks as references so that a text is one line, NUL as "<NUL>", bytes that are
+// not UTF-8 as U+FFFD.
 // The classes are styled by desktop/web/book.css.
 //
 //   CircuitSheet({"circuit", "luminaire", "cross_section", "length_m", "load_w"},
@@ -48,9 +49,5 @@ std::string CircuitSheet(const std::vector<std::string>& header,
 //   ShortestSingle(0.1f, ".") == "0.1"   ShortestSingle(48400000.0f, ".") == "48400000"
 //   ShortestSingle(8.2432f, ",") == "8,2432"   ShortestSingle(1e-10f, ".") == "1e-10"
 std::string ShortestSingle(float value, std::string_view decimalSymbol);
-
-// Text with the five XML characters as references and the characters that XML cannot hold
-// replaced, as described above.
-std::string EscapedHtml(std::string_view text);
 
 }  // namespace vd::schedule

@@ -32,6 +32,7 @@
 
 #include "schedule/formats/deflate.h"
 #include "schedule/formats/errors.h"
+#include "schedule/formats/markup.h"
 
 namespace vd::schedule {
 
@@ -77,11 +78,13 @@ class TWorkbookWriter {
   void Finish(std::ostream& out);
 
  private:
-  void StartCell();
+  // The cell's name, its row started where it is the first.
+  std::string StartCell();
   void Flush();
 
   std::string sheetName_;
   std::string sheet_;  // the sheet's XML not yet deflated
+  TMarkupWriter xml_;
   TDeflater deflater_;
   std::uint32_t crc_ = 0;
   std::uint64_t size_ = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <charconv>
+#include <optional>
 
+#include "schedule/formats/markup.h"
 #include "schedule/formats/xlsx.h"
 #include "schedule/formats/zip.h"
 #include "text/utf.h"
@@ -10,9 +12,13 @@ namespace {
 
 constexpr std::string_view Declaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr std::string_view MainNamespaces =
-    " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""
-    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+constexpr std::string_view MainNamespace =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view RelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// The attributes are the writer's own names and numbers and the sheet's name, already made fit
+// for Excel: XML's references are all they need.
+constexpr TMarkupStyle PartMarkup{.text = TXmlEscaping::Excel, .attributes = TXmlEscaping::Plain};
 constexpr std::size_t MaxSheetNameUnits = 31;  // UTF-16 units, as Excel counts
 // Pieces this large deflate as fast as the whole, in a buffer that stays in the cache.
 constexpr std::size_t FlushBytes = std::size_t{1} << 18;
@@ -88,67 +94,11 @@ constexpr std::string_view Styles =
     "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "</styleSheet>";
 
-constexpr std::string_view SheetStart =
+constexpr std::string_view SheetViews =
     "<sheetViews><sheetView workbookViewId=\"0\">"
     "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
     "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/>"
-    "</sheetView></sheetViews><sheetData>";
-
-bool IsHex(char ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
-}
-
-void AppendUnit(std::string& out, unsigned unit) {
-  constexpr char Digits[] = "0123456789ABCDEF";
-  out += "_x";
-  for (int shift = 12; shift >= 0; shift -= 4) out += Digits[(unit >> shift) & 0xF];
-  out += '_';
-}
-
-// XML's own escapes; false when the character needs none.
-bool AppendEntity(std::string& out, char ch) {
-  switch (ch) {
-    case '&':
-      out += "&amp;";
-      return true;
-    case '<':
-      out += "&lt;";
-      return true;
-    case '>':
-      out += "&gt;";
-      return true;
-    case '"':
-      out += "&quot;";
-      return true;
-    default:
-      return false;
-  }
-}
-
-// XML's escapes, and Excel's for what XML cannot hold: a control character (a carriage return
-// too, which a reader would turn into a line feed), U+FFFE and U+FFFF, and the underscore of
-// a text that would read as such an escape.
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    const auto byte = static_cast<unsigned char>(ch);
-    if (AppendEntity(out, ch)) {
-      continue;
-    } else if (byte < 0x20 && ch != '\t' && ch != '\n') {
-      AppendUnit(out, byte);
-    } else if (ch == '_' && i + 6 < text.size() && text[i + 1] == 'x' && IsHex(text[i + 2]) &&
-               IsHex(text[i + 3]) && IsHex(text[i + 4]) && IsHex(text[i + 5]) &&
-               text[i + 6] == '_') {
-      AppendUnit(out, '_');
-    } else if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
-               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
-      AppendUnit(out, text[i + 2] == '\xBE' ? 0xFFFE : 0xFFFF);
-      i += 2;
-    } else {
-      out += ch;
-    }
-  }
-}
+    "</sheetView></sheetViews>";
 
 void AppendNumber(std::string& out, long long value) {
   char digits[24];
@@ -156,13 +106,43 @@ void AppendNumber(std::string& out, long long value) {
   out.append(digits, written.ptr);
 }
 
-void AppendColumn(std::string& out, int column) {
+std::string RowName(long long row) {
+  std::string name;
+  AppendNumber(name, row);
+  return name;
+}
+
+// "A1", "XFD1048576"
+std::string CellName(int column, long long row) {
   char letters[4];
   int count = 0;
   for (; column > 0; column = (column - 1) / 26) {
     letters[count++] = static_cast<char>('A' + (column - 1) % 26);
   }
-  while (count > 0) out += letters[--count];
+  std::string name;
+  while (count > 0) name += letters[--count];
+  AppendNumber(name, row);
+  return name;
+}
+
+// Cell formats 1 and 2 of Styles.
+std::optional<std::string_view> StyleIndex(TCellStyle style) {
+  switch (style) {
+    case TCellStyle::Green:
+      return "1";
+    case TCellStyle::Red:
+      return "2";
+    case TCellStyle::Plain:
+      break;
+  }
+  return std::nullopt;
+}
+
+// A reader drops the blanks at the ends of a text unless told to keep them.
+std::optional<std::string_view> SpaceOf(std::string_view text) {
+  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+  if (blank(text.front()) || blank(text.back())) return "preserve";
+  return std::nullopt;
 }
 
 // The longest start of the text within `units` UTF-16 units, whole characters.
@@ -194,18 +174,32 @@ std::string SheetNameFrom(const std::string& name) {
   return fitted.empty() ? "Sheet1" : fitted;
 }
 
-}  // namespace
-
-TWorkbookWriter::TWorkbookWriter(std::string sheetName) : sheetName_(SheetNameFrom(sheetName)) {
-  sheet_.reserve(FlushBytes + (std::size_t{1} << 16));
-  sheet_ += Declaration;
-  sheet_ += "<worksheet";
-  sheet_ += MainNamespaces;
-  sheet_ += '>';
-  sheet_ += SheetStart;
+std::string WorkbookPart(std::string_view sheetName) {
+  std::string part(Declaration);
+  TMarkupWriter xml(part, PartMarkup);
+  xml.Open("workbook", {{"xmlns", MainNamespace}, {"xmlns:r", RelationshipsNamespace}});
+  xml.Open("bookViews");
+  xml.Empty("workbookView");
+  xml.Close();
+  xml.Open("sheets");
+  xml.Empty("sheet", {{"name", sheetName}, {"sheetId", "1"}, {"r:id", "rId1"}});
+  xml.Close();
+  xml.Close();
+  return part;
 }
 
-void TWorkbookWriter::StartCell() {
+}  // namespace
+
+TWorkbookWriter::TWorkbookWriter(std::string sheetName)
+    : sheetName_(SheetNameFrom(sheetName)), xml_(sheet_, PartMarkup) {
+  sheet_.reserve(FlushBytes + (std::size_t{1} << 16));
+  sheet_ += Declaration;
+  xml_.Open("worksheet", {{"xmlns", MainNamespace}, {"xmlns:r", RelationshipsNamespace}});
+  sheet_ += SheetViews;
+  xml_.Open("sheetData");
+}
+
+std::string TWorkbookWriter::StartCell() {
   if (column_ > MaxSheetColumns) {
     throw EWorkbookError("结果超过 Excel 的 " + std::to_string(MaxSheetColumns) + " 列");
   }
@@ -213,46 +207,36 @@ void TWorkbookWriter::StartCell() {
     throw EWorkbookError("结果超过 Excel 的 " + std::to_string(MaxSheetRows) + " 行");
   }
   if (!rowOpen_) {
-    sheet_ += "<row r=\"";
-    AppendNumber(sheet_, row_);
-    sheet_ += "\">";
+    xml_.Open("row", {{"r", RowName(row_)}});
     rowOpen_ = true;
   }
-  sheet_ += "<c r=\"";
-  AppendColumn(sheet_, column_);
-  AppendNumber(sheet_, row_);
-  sheet_ += '"';
+  return CellName(column_, row_);
 }
 
 void TWorkbookWriter::Text(std::string_view utf8, TCellStyle style) {
   ++column_;
   if (utf8.empty()) return;
-  StartCell();
-  if (style == TCellStyle::Green) sheet_ += " s=\"1\"";
-  if (style == TCellStyle::Red) sheet_ += " s=\"2\"";
-  sheet_ += " t=\"inlineStr\"><is><t";
-  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
-  if (blank(utf8.front()) || blank(utf8.back())) sheet_ += " xml:space=\"preserve\"";
-  sheet_ += '>';
-  if (text::IsValidUtf8(utf8)) {
-    AppendEscaped(sheet_, Cut(utf8, MaxCellUnits));
-  } else {
-    AppendEscaped(sheet_, Cut(text::RepairedUtf8(utf8), MaxCellUnits));
-  }
-  sheet_ += "</t></is></c>";
+  const std::string cell = StartCell();
+  xml_.Open("c", {{"r", cell}, {"s", StyleIndex(style)}, {"t", "inlineStr"}});
+  xml_.Open("is");
+  std::optional<std::string> repaired;
+  if (!text::IsValidUtf8(utf8)) repaired = text::RepairedUtf8(utf8);
+  xml_.Element("t", {{"xml:space", SpaceOf(utf8)}}, Cut(repaired ? *repaired : utf8, MaxCellUnits));
+  xml_.Close();
+  xml_.Close();
 }
 
 void TWorkbookWriter::Number(std::string_view plainDecimal) {
   ++column_;
   if (plainDecimal.empty()) return;
-  StartCell();
-  sheet_ += "><v>";
-  sheet_ += plainDecimal;
-  sheet_ += "</v></c>";
+  const std::string cell = StartCell();
+  xml_.Open("c", {{"r", cell}});
+  xml_.Element("v", {}, plainDecimal);
+  xml_.Close();
 }
 
 void TWorkbookWriter::EndRow() {
-  if (rowOpen_) sheet_ += "</row>";
+  if (rowOpen_) xml_.Close();
   rowOpen_ = false;
   ++row_;
   column_ = 0;
@@ -268,17 +252,9 @@ void TWorkbookWriter::Flush() {
 
 void TWorkbookWriter::Finish(std::ostream& out) {
   if (rowOpen_) EndRow();
-  sheet_ += "</sheetData></worksheet>";
+  xml_.Close();
+  xml_.Close();
   Flush();
-
-  std::string workbook(Declaration);
-  workbook += "<workbook";
-  workbook += MainNamespaces;
-  workbook += "><bookViews><workbookView/></bookViews><sheets><sheet name=\"";
-  for (char ch : sheetName_) {
-    if (!AppendEntity(workbook, ch)) workbook += ch;
-  }
-  workbook += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 
   auto xml = [](std::string_view body) { return std::string(Declaration) + std::string(body); };
   TZipWriter zip(out);
@@ -286,7 +262,7 @@ void TWorkbookWriter::Finish(std::ostream& out) {
   zip.Add("_rels/.rels", xml(PackageRelationships));
   zip.Add("docProps/app.xml", xml(AppProperties));
   zip.Add("docProps/core.xml", xml(CoreProperties));
-  zip.Add("xl/workbook.xml", workbook);
+  zip.Add("xl/workbook.xml", WorkbookPart(sheetName_));
   zip.Add("xl/_rels/workbook.xml.rels", xml(WorkbookRelationships));
   zip.Add("xl/styles.xml", xml(Styles));
   zip.AddDeflated("xl/worksheets/sheet1.xml", deflater_.Finish(), crc_, size_);

@@ -10,6 +10,7 @@
 #include "schedule/engine/header.h"
 #include "schedule/engine/names.h"
 #include "schedule/engine/workbook.h"
+#include "schedule/formats/markup.h"
 #include "text/decimal_symbol.h"
 
 namespace vd::schedule {
@@ -26,7 +27,7 @@ float PageLimit(const TPageOptions& options) {
     return ReadLimit(options.limit, options.decimalSymbol);
   } catch (const Exception&) {
     throw EUnusableSchedule("允许压降需要一个数字（百分数），而不是 '" + Quotable(options.limit) +
-                           "'");
+                            "'");
   }
 }
 
@@ -138,7 +139,7 @@ std::string TSchedulePage::Book() const {
 std::string TSchedulePage::TableHtml() const {
   std::string html = "<table class=\"vd-results\"><thead><tr><th>行</th>";
   for (const std::string& name : records_.front().fields) {
-    html.append("<th>").append(EscapedHtml(name)).append("</th>");
+    html.append("<th>").append(XmlEscaped(name, TXmlEscaping::Html)).append("</th>");
   }
   html += "<th>计算书</th></tr></thead><tbody></tbody></table>";
   return html;
@@ -160,7 +161,8 @@ std::string TSchedulePage::TableRows(std::size_t first, std::size_t count) const
                   : mark == TDropVerdict::TooHigh ? "<td class=\"vd-high\">"
                   : reported                      ? "<td class=\"vd-error\">"
                                                   : "<td>");
-      html.append(EscapedHtml(reported ? record.message : record.fields[k])).append("</td>");
+      html.append(XmlEscaped(reported ? record.message : record.fields[k], TXmlEscaping::Html))
+          .append("</td>");
     }
     if (NoText(record.fields)) {
       html += "<td></td>";

@@ -26,6 +26,7 @@
 
 #include "schedule/engine/workbook.h"
 #include "schedule/formats/deflate_browser.h"
+#include "schedule/formats/markup.h"
 #include "schedule/formats/zip.h"
 #include "schedule/page/messages.h"
 #include "schedule/page/page.h"
@@ -47,22 +48,7 @@ void Deliver(TPageAnswer kind, std::string_view data) {
 }
 
 std::string Json(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out.push_back('\\');
-      out.push_back(ch);
-    } else if (byte < 0x20) {
-      constexpr char Hex[] = "0123456789abcdef";
-      out.append("\\u00").push_back(Hex[byte >> 4]);
-      out.push_back(Hex[byte & 15]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-  out.push_back('"');
-  return out;
+  return JsonString(text);
 }
 
 std::string SummaryJson(const TPageSummary& summary) {

@@ -17,8 +17,9 @@
 #include "core/numbers.h"
 #include "core/tables.h"
 #include "schedule/engine/book.h"
-#include "schedule/formats/csv_reader.h"
 #include "schedule/engine/schedule.h"
+#include "schedule/formats/csv_reader.h"
+#include "schedule/formats/markup.h"
 
 namespace vd::schedule {
 namespace {
@@ -278,9 +279,9 @@ TEST(BookSheet, EscapesEveryTextOfTheRow) {
     });
     EXPECT_EQ(sheet.find('\x01'), std::string::npos);
   }
-  EXPECT_EQ(EscapedHtml(hostile),
+  EXPECT_EQ(XmlEscaped(hostile, TXmlEscaping::Html),
             "&lt;script&gt;alert(&quot;x&amp;y&quot;)&lt;/script&gt;&#39;\uFFFD\uFFFD");
-  EXPECT_EQ(EscapedHtml(std::string("a\0b\tc", 5)), "a&lt;NUL&gt;b\tc");
+  EXPECT_EQ(XmlEscaped(std::string("a\0b\tc", 5), TXmlEscaping::Html), "a&lt;NUL&gt;b\tc");
 }
 
 std::size_t SignificantDigits(std::string_view text) {
