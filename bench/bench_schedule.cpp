@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A generated schedule of a million circuits streamed through the schedule program's library,
-// with and without the smallest sizes and the longest runs: rows per second on one core. The schedule is made
-// row by row as it is read and the output is counted and dropped, so nothing but the program's
-// own work is measured and memory stays as small as the program keeps it.
+// with and without the smallest sizes and the longest runs: rows per second on one core. The
+// schedule is made row by row as it is read and the output is counted and dropped, so nothing but
+// the program's own work is measured and memory stays as small as the program keeps it.
 //   build/bench/bench_schedule [--benchmark_filter=...]
 #include <array>
 #include <cstdint>

@@ -18,10 +18,9 @@ namespace {
 
 using vd::platform::TDialogKind;
 
-
 void ErrorBox(benchmark::State& state) {
   const std::string message = vd::bench::ErrorBoxMessage(static_cast<int>(state.range(0)),
-                                        static_cast<int>(state.range(1)));
+                                                         static_cast<int>(state.range(1)));
   for (auto _ : state) {
     vd::platform::TMessageDialog dialog(
         TDialogKind::Error, QStringLiteral("电压降计算"),
@@ -39,8 +38,8 @@ BENCHMARK(ErrorBox)
 // The wrapping alone, which measures each character once.
 void Lines(benchmark::State& state) {
   const QString message = vd::platform::ToQString(vd::platform::ShownText(
-      TDialogKind::Error,
-      vd::bench::ErrorBoxMessage(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))));
+      TDialogKind::Error, vd::bench::ErrorBoxMessage(static_cast<int>(state.range(0)),
+                                                     static_cast<int>(state.range(1)))));
   const QFont font = QApplication::font();
   for (auto _ : state) benchmark::DoNotOptimize(vd::platform::WrapLines(message, font, 640));
 }

@@ -5,7 +5,8 @@
 // screen, the scrolling view filled and drawn; "lines" is the wrapping alone. Google Benchmark
 // has no MinGW build here, so it times itself. Built with the Windows build (BUILD_BENCH not
 // OFF); run under Wine in the tests' prefix and display:
-//   . scripts/wine.sh && xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f vd_wine_prefix)"'
+//   . scripts/wine.sh && xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f
+//   vd_wine_prefix)"'
 //     export WINEPREFIX=$(vd_wine_prefix) WINEDEBUG=-all; wine "$0"; wineserver -k
 //     rm -rf "$WINEPREFIX"' build-windows/bench/error_box_win32.exe
 #include <chrono>
@@ -17,10 +18,10 @@
 
 #include "bench/error_box_texts.h"
 #include "platform/application.h"
+#include "platform/common/wrap.h"
 #include "platform/dialogs.h"
 #include "platform/win32/dialogs.h"
 #include "platform/win32/text.h"
-#include "platform/common/wrap.h"
 
 namespace {
 

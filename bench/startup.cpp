@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
   QWidget* window = bare ? BareWindow(std::strcmp(which, "bare-fonts") == 0)
                          : &vd::platform::Native(*app.CreateForm<TForm1>());
   // The form paints through its client area; the bare window paints itself.
-  QWidget* painted =
-      bare ? window : static_cast<vd::platform::TQtForm*>(window)->Client();
+  QWidget* painted = bare ? window : static_cast<vd::platform::TQtForm*>(window)->Client();
   painted->installEventFilter(&probe);
   window->show();
   const int rc = QApplication::exec();

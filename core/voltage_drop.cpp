@@ -24,7 +24,6 @@ float CalcVoltageDrop(float c, float R, float X, float F, std::int32_t P, float 
   return CalcVoltageDropIn<TExtended>(c, R, X, F, P, K, L, D);
 }
 
-
 TCaseTerms CaseTerms(const TDropInput& in, TDropCase which) {
   const bool copper = which == TDropCase::CuSinglePhase || which == TDropCase::CuThreePhase;
   const bool singlePhase = which == TDropCase::CuSinglePhase || which == TDropCase::AlSinglePhase;

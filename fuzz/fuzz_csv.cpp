@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "schedule/engine/schedule.h"
 #include "schedule/formats/csv_reader.h"
 #include "schedule/formats/csv_writer.h"
-#include "schedule/engine/schedule.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 namespace {
 
-using vd::schedule::TSheetRows;
 using vd::schedule::EWorkbookError;
+using vd::schedule::TSheetRows;
 using TRows = std::vector<std::vector<std::string>>;
 
 constexpr std::string_view Main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

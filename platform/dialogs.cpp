@@ -6,7 +6,8 @@
 namespace vd::platform {
 
 std::string ShownText(TDialogKind kind, std::string_view message) {
-  return text::DialogText(kind == TDialogKind::Error ? text::IsolateQuoted(message) : std::string(message));
+  return text::DialogText(kind == TDialogKind::Error ? text::IsolateQuoted(message)
+                                                     : std::string(message));
 }
 
 }  // namespace vd::platform

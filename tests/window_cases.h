@@ -45,7 +45,7 @@ struct TLayoutRow {
   TColor colour;
   std::optional<TColor> background;
   bool readOnly;
-  int tabOrder;  // -1: not a tab stop
+  int tabOrder;                // -1: not a tab stop
   std::string_view captionOf;  // the control a label is the caption of
 };
 

@@ -37,7 +37,8 @@ constexpr bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 constexpr bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         SameIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 constexpr bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view suffix) {

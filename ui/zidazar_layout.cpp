@@ -20,10 +20,8 @@ constexpr TFontSpec Sans13Fuchsia{"MS Sans Serif", -13, clFuchsia};
 constexpr TFontSpec Sans13WindowText{"MS Sans Serif", -13, clWindowText};
 constexpr TFontSpec Kai21Red{"楷体_GB2312", -21, clRed};
 
-constexpr TFormProps Form1Properties{{192, 114, 645, 449},
-                            Form1Caption,
-                            {"MS Sans Serif", -11, clWindowText},
-                            clBtnFace};
+constexpr TFormProps Form1Properties{
+    {192, 114, 645, 449}, Form1Caption, {"MS Sans Serif", -11, clWindowText}, clBtnFace};
 
 // clang-format off
 const std::array<TLayoutEntry, 38> Form1Controls{{

@@ -156,8 +156,8 @@ std::vector<TColumnPlace> OneColumn(std::span<const TColumnItem> items) {
       continue;
     }
     const TKey& previous = keys[order[s - 1]];
-    places[i].startsRow = !places[i].overlay && (keys[i].stopRank != previous.stopRank ||
-                                                  keys[i].line != previous.line);
+    places[i].startsRow = !places[i].overlay &&
+                          (keys[i].stopRank != previous.stopRank || keys[i].line != previous.line);
   }
   return places;
 }

@@ -30,8 +30,8 @@ enum class TStopKind { Field, ReadOnlyField, Action };
 
 struct TColumnItem {
   TBounds bounds;
-  int tabOrder = -1;      // -1: not a tab stop
-  int focusControl = -1;  // a caption: the index of the control it names
+  int tabOrder = -1;                  // -1: not a tab stop
+  int focusControl = -1;              // a caption: the index of the control it names
   TStopKind kind = TStopKind::Field;  // a tab stop's
 };
 

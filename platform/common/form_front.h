@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/form.h"
-#include "platform/layout.h"
 #include "platform/common/scaling.h"
 #include "platform/common/tab_order.h"
+#include "platform/form.h"
+#include "platform/layout.h"
 
 namespace vd::platform {
 
@@ -63,9 +63,8 @@ class TFormFront : public INativeForm {
 
   // Works out the scaling from the screen's resolution and the window's font.
   void ScaleFor(int screenDpi, const TFontSpec& windowFont) {
-    scale_ = LayoutScale(screenDpi, [&](int height) {
-      return Self().TextHeight(windowFont.name, height);
-    });
+    scale_ = LayoutScale(screenDpi,
+                         [&](int height) { return Self().TextHeight(windowFont.name, height); });
   }
 
   const TScale& Scale() const { return scale_; }

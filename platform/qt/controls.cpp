@@ -60,7 +60,8 @@ void PrepareLineEdit(QLineEdit* edit) {
 
 QString ToQString(std::string_view text) {
   const std::u16string units = text::Utf16FromUtf8(text);
-  return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
+  return QString(reinterpret_cast<const QChar*>(units.data()),
+                 static_cast<qsizetype>(units.size()));
 }
 
 std::string FromQString(const QString& text) {

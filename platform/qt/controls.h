@@ -109,9 +109,17 @@ class TQtButton : public QPushButton, public TButton {
 
 // The widget behind a control: Native(form->Edit1)->selectedText().
 QWidget* Native(TWinControl* control);
-inline TQtLabel* Native(TLabel* label) { return static_cast<TQtLabel*>(label); }
-inline TQtEdit* Native(TEdit* edit) { return static_cast<TQtEdit*>(edit); }
-inline TQtComboBox* Native(TComboBox* combo) { return static_cast<TQtComboBox*>(combo); }
-inline TQtButton* Native(TButton* button) { return static_cast<TQtButton*>(button); }
+inline TQtLabel* Native(TLabel* label) {
+  return static_cast<TQtLabel*>(label);
+}
+inline TQtEdit* Native(TEdit* edit) {
+  return static_cast<TQtEdit*>(edit);
+}
+inline TQtComboBox* Native(TComboBox* combo) {
+  return static_cast<TQtComboBox*>(combo);
+}
+inline TQtButton* Native(TButton* button) {
+  return static_cast<TQtButton*>(button);
+}
 
 }  // namespace vd::platform

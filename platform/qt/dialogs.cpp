@@ -10,15 +10,15 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "platform/qt/controls.h"
 #include "platform/common/wrap.h"
+#include "platform/qt/controls.h"
 
 namespace vd::platform {
 

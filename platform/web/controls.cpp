@@ -204,8 +204,8 @@ void TWebComboBox::KeyDown(const val& event) {
   } else if ((key == "ArrowDown" || key == "ArrowUp") && OnlyKey(event) && count > 0) {
     event.call<void>("preventDefault");
     const int from = dropped ? highlighted_ : itemIndex_;
-    const int to = key == "ArrowDown" ? (from + 1 < count ? from + 1 : count - 1)
-                                      : (from > 0 ? from - 1 : 0);
+    const int to =
+        key == "ArrowDown" ? (from + 1 < count ? from + 1 : count - 1) : (from > 0 ? from - 1 : 0);
     if (dropped) {
       Highlight(to);
     } else if (to != itemIndex_) {
@@ -251,10 +251,12 @@ void TWebComboBox::Drop(bool dropped) {
 
 void TWebComboBox::Highlight(int index) {
   const val options = list_["children"];
-  if (highlighted_ >= 0) options[highlighted_]["classList"].call<void>("remove", std::string("vd-current"));
+  if (highlighted_ >= 0)
+    options[highlighted_]["classList"].call<void>("remove", std::string("vd-current"));
   highlighted_ = index;
   // A screen reader is pointed only at an option it can see.
-  if (index < 0 || !Dropped()) input_.call<void>("removeAttribute", std::string("aria-activedescendant"));
+  if (index < 0 || !Dropped())
+    input_.call<void>("removeAttribute", std::string("aria-activedescendant"));
   if (index < 0) return;
   const val option = options[index];
   option["classList"].call<void>("add", std::string("vd-current"));

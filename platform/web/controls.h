@@ -2,7 +2,8 @@
 // The web backend: platform/controls.h's primitives over the page's elements, through
 // Emscripten.
 //
-// Implements: every primitive, on elements it makes or on those the build wrote into the page; a label is a span, an edit an input, a button a button, and the
+// Implements: every primitive, on elements it makes or on those the build wrote into the page; a
+// label is a span, an edit an input, a button a button, and the
 //   combo box an input with a list of options below it that it draws and drives itself (Alt+Down
 //   or F4 drops it, the arrows choose); every element carries its layout name as id, a caption
 //   names its control (aria-labelledby) and a tap on it focuses the control, a label with a

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of platform/dialogs.h in the page: a modal box over the whole page, the windows
 // under it inert, its one "OK" focused, its caption bar with a close box. Enter, Space, Esc, a
-// click on OK or on the close box end it, and the focus goes back where it was. The text wraps at half the page's width, inside a word where it must, and
-// scrolls when taller than two thirds of the page.
+// click on OK or on the close box end it, and the focus goes back where it was. The text wraps at
+// half the page's width, inside a word where it must, and scrolls when taller than two thirds of
+// the page.
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,8 +45,8 @@ class TWebDialogs : public IDialogs {
     titleBar.call<void>("append", title, closeBox);
     val body = CreateElement("div", "vd-dialog-body");
     if (kind != TDialogKind::Plain) {
-      val icon = CreateElement(
-          "span", kind == TDialogKind::Error ? "vd-icon vd-icon-stop" : "vd-icon vd-icon-information");
+      val icon = CreateElement("span", kind == TDialogKind::Error ? "vd-icon vd-icon-stop"
+                                                                  : "vd-icon vd-icon-information");
       icon.call<void>("setAttribute", std::string("aria-hidden"), std::string("true"));
       body.call<void>("append", icon);
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's elements as the web backend uses them, through Emscripten's val. A listener runs
-// guarded (platform/common/guard.h), so a failure it raises reaches the error box and the event ends
-// normally. Texts are UTF-8 on this side, JavaScript strings on the other.
+// guarded (platform/common/guard.h), so a failure it raises reaches the error box and the event
+// ends normally. Texts are UTF-8 on this side, JavaScript strings on the other.
 //
 //   emscripten::val edit = CreateElement("input", "vd-edit");
 //   Listen(edit, "input", [](emscripten::val event) { ... });

@@ -116,7 +116,8 @@ void TWebForm::ArrangeInOneColumn() {
           named = static_cast<int>(j);
         }
       }
-      if (named >= 0) placed.control->Element()["classList"].call<void>("add", std::string("vd-caption"));
+      if (named >= 0)
+        placed.control->Element()["classList"].call<void>("add", std::string("vd-caption"));
     }
     TStopKind kind = TStopKind::Field;
     if (dynamic_cast<const TWebButton*>(placed.control) != nullptr) {
@@ -161,14 +162,15 @@ void TWebForm::KeyDown(const val& event) {
   if (TabOrder().Empty()) return;
   const std::string key = StringOf(event["key"]);
   const auto hasFocus = [](TWebStop* stop) { return stop->HasFocus(); };
-  const bool modified = event["ctrlKey"].as<bool>() || event["altKey"].as<bool>() ||
-                        event["metaKey"].as<bool>();
+  const bool modified =
+      event["ctrlKey"].as<bool>() || event["altKey"].as<bool>() || event["metaKey"].as<bool>();
   if (key == "Tab" && !modified) {
     event.call<void>("preventDefault");
     TabOrder().Next(hasFocus, !event["shiftKey"].as<bool>())->Focus(true);
     return;
   }
-  const bool onButton = event["target"]["classList"].call<bool>("contains", std::string("vd-button"));
+  const bool onButton =
+      event["target"]["classList"].call<bool>("contains", std::string("vd-button"));
   if (!onButton || modified || event["shiftKey"].as<bool>()) return;
   if (key == "ArrowLeft" || key == "ArrowUp" || key == "ArrowRight" || key == "ArrowDown") {
     event.call<void>("preventDefault");

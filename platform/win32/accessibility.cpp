@@ -19,9 +19,9 @@ constexpr UINT_PTR SubclassId = 1;
 constexpr const wchar_t* AnnotationProperty = L"vd.accessible";
 
 struct TAnnotation {
-  HWND caption = nullptr;             // the name is its text
-  std::optional<std::string> name;    // given anew whenever the text changes
-  LONG role = 0;                      // 0: the system's
+  HWND caption = nullptr;           // the name is its text
+  std::optional<std::string> name;  // given anew whenever the text changes
+  LONG role = 0;                    // 0: the system's
 };
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

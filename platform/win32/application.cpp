@@ -5,8 +5,8 @@
 
 #include <commctrl.h>
 
-#include "text/user_decimal_symbol.h"
 #include "platform/win32/text.h"
+#include "text/user_decimal_symbol.h"
 
 namespace vd::platform {
 namespace {
@@ -143,7 +143,8 @@ void TWin32Application::ActivateMainForm() {
   SetActiveWindow(form->Handle());
 }
 
-LRESULT CALLBACK TWin32Application::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK TWin32Application::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
   if (instance == nullptr || instance->handle_ != window) {
     return DefWindowProcW(window, message, wParam, lParam);
   }

@@ -105,7 +105,7 @@ void TWin32Label::DoResize(const TExtent& extent) {
 
 TWin32Edit::TWin32Edit(TWin32Form& form, bool readOnly)
     : TWin32WinControl(form, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (readOnly ? ES_READONLY : 0),
-                  WS_EX_CLIENTEDGE) {
+                       WS_EX_CLIENTEDGE) {
   SendMessageW(handle_, EM_SETLIMITTEXT, 0, 0);
   SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
@@ -132,7 +132,7 @@ void TWin32Edit::Notify(WORD code) {
 }
 
 LRESULT CALLBACK TWin32Edit::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                             DWORD_PTR) {
+                                  DWORD_PTR) {
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
     if (message == WM_CHAR && IsEnterOrEscape(wParam)) return 0;
     return DefSubclassProc(window, message, wParam, lParam);
@@ -141,7 +141,7 @@ LRESULT CALLBACK TWin32Edit::Proc(HWND window, UINT message, WPARAM wParam, LPAR
 
 TWin32ComboBox::TWin32ComboBox(TWin32Form& form)
     : TWin32WinControl(form, L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL,
-                  0) {
+                       0) {
   COMBOBOXINFO info{};
   info.cbSize = sizeof info;
   GetComboBoxInfo(handle_, &info);
@@ -210,8 +210,7 @@ void TWin32ComboBox::DoSelect(int index) {
   const std::wstring text = WindowText(edit_);
   DWORD start = 0;
   DWORD end = 0;
-  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-               reinterpret_cast<LPARAM>(&end));
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   SendMessageW(handle_, CB_SETCURSEL, WPARAM(-1), 0);
   SetWindowTextW(edit_, text.c_str());
   SendMessageW(edit_, EM_SETSEL, start, end);
@@ -222,7 +221,7 @@ void TWin32ComboBox::DoHighlight(int start, int end) {
 }
 
 LRESULT CALLBACK TWin32ComboBox::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                 UINT_PTR, DWORD_PTR self) {
+                                      UINT_PTR, DWORD_PTR self) {
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
     switch (message) {
       case WM_CTLCOLOREDIT:
@@ -238,7 +237,7 @@ LRESULT CALLBACK TWin32ComboBox::Proc(HWND window, UINT message, WPARAM wParam, 
 }
 
 LRESULT CALLBACK TWin32ComboBox::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR, DWORD_PTR self) {
+                                          UINT_PTR, DWORD_PTR self) {
   auto& combo = *reinterpret_cast<TWin32ComboBox*>(self);
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
     const bool backspace = message == WM_CHAR && wParam == VK_BACK;
@@ -259,7 +258,8 @@ LRESULT CALLBACK TWin32ComboBox::EditProc(HWND window, UINT message, WPARAM wPar
   });
 }
 
-TWin32Button::TWin32Button(TWin32Form& form) : TWin32WinControl(form, L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0) {
+TWin32Button::TWin32Button(TWin32Form& form)
+    : TWin32WinControl(form, L"BUTTON", WS_TABSTOP | BS_OWNERDRAW, 0) {
   SetWindowSubclass(handle_, Proc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
   SetAccessibleRole(handle_, ROLE_SYSTEM_PUSHBUTTON);
 }
@@ -292,8 +292,8 @@ void TWin32Button::Draw(const DRAWITEMSTRUCT& item) const {
   }
 }
 
-LRESULT CALLBACK TWin32Button::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                               DWORD_PTR self) {
+LRESULT CALLBACK TWin32Button::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR self) {
   auto& button = *reinterpret_cast<TWin32Button*>(self);
   return Guarded<LRESULT>(0, [&]() -> LRESULT {
     if (message == WM_KEYDOWN) {

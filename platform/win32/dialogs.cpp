@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/common/scaling.h"
+#include "platform/common/wrap.h"
 #include "platform/win32/application.h"
 #include "platform/win32/text.h"
 #include "platform/win32/text_view.h"
-#include "platform/common/wrap.h"
 
 namespace vd::platform {
 namespace {

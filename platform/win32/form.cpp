@@ -35,10 +35,10 @@ TWin32Form::TWin32Form(const TFormProps& props) : props_(props), background_(pro
   RegisterFormClass(WindowProc);
   const TWin32Application& application = Win32Application();
   const TBounds& outer = props.bounds;
-  handle_ = CreateWindowExW(0, FormClass, Widen(props.caption).c_str(),
-                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.left, outer.top,
-                            outer.width, outer.height, application.Handle(), nullptr,
-                            GetModuleHandleW(nullptr), this);
+  handle_ =
+      CreateWindowExW(0, FormClass, Widen(props.caption).c_str(),
+                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.left, outer.top, outer.width,
+                      outer.height, application.Handle(), nullptr, GetModuleHandleW(nullptr), this);
   SetWindowPos(handle_, nullptr, outer.left, outer.top, outer.width, outer.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(application.Icon(false)));
@@ -101,7 +101,9 @@ void TWin32Form::ChainTabStops(const std::vector<TWin32WinControl*>& stops) {
 void TWin32Form::SelectNext(bool forward) {
   if (TabOrder().Empty()) return;
   const HWND focus = GetFocus();
-  TabOrder().Next([focus](TWin32WinControl* stop) { return stop->HasFocus(focus); }, forward)->FocusByTab();
+  TabOrder()
+      .Next([focus](TWin32WinControl* stop) { return stop->HasFocus(focus); }, forward)
+      ->FocusByTab();
 }
 
 void TWin32Form::Show(int showCommand) {
@@ -111,7 +113,8 @@ void TWin32Form::Show(int showCommand) {
 
 LRESULT CALLBACK TWin32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* created = static_cast<TWin32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    auto* created =
+        static_cast<TWin32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     created->handle_ = window;
     created->scroller_ = TScroller(window);
     SetPropW(window, FormProperty, created);

@@ -24,12 +24,20 @@ void TScroller::Update() {
   }
   ScrollTo(std::clamp(scrolled_.x, LONG{0}, std::max(LONG{0}, extent.x - client.right)),
            std::clamp(scrolled_.y, LONG{0}, std::max(LONG{0}, extent.y - client.bottom)));
-  SCROLLINFO horizontal{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
-                        static_cast<int>(extent.x) - 1, static_cast<UINT>(client.right),
-                        static_cast<int>(scrolled_.x), 0};
-  SCROLLINFO vertical{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0,
-                      static_cast<int>(extent.y) - 1, static_cast<UINT>(client.bottom),
-                      static_cast<int>(scrolled_.y), 0};
+  SCROLLINFO horizontal{sizeof(SCROLLINFO),
+                        SIF_RANGE | SIF_PAGE | SIF_POS,
+                        0,
+                        static_cast<int>(extent.x) - 1,
+                        static_cast<UINT>(client.right),
+                        static_cast<int>(scrolled_.x),
+                        0};
+  SCROLLINFO vertical{sizeof(SCROLLINFO),
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      static_cast<int>(extent.y) - 1,
+                      static_cast<UINT>(client.bottom),
+                      static_cast<int>(scrolled_.y),
+                      0};
   SetScrollInfo(window_, SB_HORZ, &horizontal, TRUE);
   SetScrollInfo(window_, SB_VERT, &vertical, TRUE);
 }

@@ -12,9 +12,9 @@
 #include "core/read_fields.h"
 #include "core/tables.h"
 #include "schedule/engine/names.h"
+#include "text/ascii.h"
 #include "text/message_text.h"
 #include "text/messages.h"
-#include "text/ascii.h"
 
 namespace vd::schedule {
 namespace {
@@ -23,12 +23,12 @@ namespace {
 constexpr std::string_view SocketSpelling = "一般单相插座";
 constexpr int SocketRow = 4;
 
-constexpr std::array<std::string_view, 6> SizeUnits{"mm²", "mm2", "mm^2", "平方毫米", "平方",
-                                                    "㎟"};
+constexpr std::array<std::string_view, 6> SizeUnits{"mm²", "mm2", "mm^2", "平方毫米", "平方", "㎟"};
 
 std::string_view WithoutUnit(std::string_view cell) {
   for (const std::string_view unit : SizeUnits) {
-    if (text::EndsWithIgnoringAsciiCase(cell, unit)) return TrimBlanks(cell.substr(0, cell.size() - unit.size()));
+    if (text::EndsWithIgnoringAsciiCase(cell, unit))
+      return TrimBlanks(cell.substr(0, cell.size() - unit.size()));
   }
   return cell;
 }
@@ -105,7 +105,8 @@ TCircuitCalculator::TCircuitCalculator(std::string decimalSymbol, TCircuitOption
     sizes_.push_back(std::move(size));
   }
   // A conductor whose R and X are both 0 has no data for the size.
-  const auto inOrder = [this](std::vector<std::size_t>& candidates, float TSize::*R, float TSize::*X) {
+  const auto inOrder = [this](std::vector<std::size_t>& candidates, float TSize::*R,
+                              float TSize::*X) {
     bool ordered = true;
     for (std::size_t i = 0; i < sizes_.size(); ++i) {
       const TSize& size = sizes_[i];

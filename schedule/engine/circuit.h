@@ -13,14 +13,15 @@
 //
 //   Compute({.luminaire = "高压钠灯", .crossSection = "2.5",
 //            .fields = {.length = "100", .load = "1000"}})
-//       shown {"3.49%", "5.82%", "0.58%", "0.97%"}, verdicts {Accepted, TooHigh, Accepted, Accepted},
-//       smallest sizes {"2.5", "4.0", "1.5", "2.5"}, no error
+//       shown {"3.49%", "5.82%", "0.58%", "0.97%"}, verdicts {Accepted, TooHigh, Accepted,
+//       Accepted}, smallest sizes {"2.5", "4.0", "1.5", "2.5"}, no error
 //   Compute({... .length = "12.5" ...}) error "线路长度未知！", nothing shown
 //   Compute({... .powerFactor = "0" ...}) error "Floating point division by zero." (the error
 //       box's text), smallest sizes and longest runs "none": every size and length fails
 //   Compute({.luminaire = "", ...})       error "数据不足: 灯具类型"
 //   Compute({.luminaire = "荧光灯", ...}) error "未知的灯具类型 '荧光灯'", an input error
-//   Compute({... .limit = "3" ...})       verdicts against 3 %: {TooHigh, TooHigh, Accepted, Accepted}
+//   Compute({... .limit = "3" ...})       verdicts against 3 %: {TooHigh, TooHigh, Accepted,
+//   Accepted}
 #pragma once
 
 #include <array>
@@ -61,7 +62,8 @@ enum class TResultKind { Drop, Verdict, SmallestSize, LongestRun };
 constexpr std::size_t ResultColumn(TResultKind kind, std::size_t dropCase) {
   return static_cast<std::size_t>(kind) * DropCases.size() + dropCase;
 }
-inline constexpr std::size_t ErrorColumn = ResultColumn(TResultKind::LongestRun, 0) + DropCases.size();
+inline constexpr std::size_t ErrorColumn =
+    ResultColumn(TResultKind::LongestRun, 0) + DropCases.size();
 
 // How a verdict is written in a file or a page: "ok", "high"; no verdict (no data, not
 // computed) is "".
@@ -71,8 +73,8 @@ std::string_view VerdictText(std::optional<TDropVerdict> verdict);
 struct TCircuitResult {
   std::array<std::string, 4> shown;
   std::array<std::optional<TDropVerdict>, 4> verdict;  // none where there is no data
-  std::array<std::string, 4> smallestSize;  // a size, "none", or empty (not computed)
-  std::array<std::string, 4> longestRun;    // metres, "none", "无数据", or empty (not computed)
+  std::array<std::string, 4> smallestSize;             // a size, "none", or empty (not computed)
+  std::array<std::string, 4> longestRun;  // metres, "none", "无数据", or empty (not computed)
   TCircuitError errorKind = TCircuitError::None;
   std::string error;
   // What the calculation read, once it got that far: the values it computed with, and the limit

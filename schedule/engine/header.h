@@ -56,12 +56,23 @@ inline constexpr std::array<TColumnName, 12> InputColumns{{
     {TColumn::Limit, "limit_pct", "允许压降", false, {"limit"}},
 }};
 
-inline constexpr std::array<std::string_view, 17> OutputColumns{
-    "cu_1ph",            "al_1ph",            "cu_3ph",            "al_3ph",
-    "cu_1ph_verdict",    "al_1ph_verdict",    "cu_3ph_verdict",    "al_3ph_verdict",
-    "cu_min_size_1ph",   "al_min_size_1ph",   "cu_min_size_3ph",   "al_min_size_3ph",
-    "cu_max_length_1ph", "al_max_length_1ph", "cu_max_length_3ph", "al_max_length_3ph",
-    "error"};
+inline constexpr std::array<std::string_view, 17> OutputColumns{"cu_1ph",
+                                                                "al_1ph",
+                                                                "cu_3ph",
+                                                                "al_3ph",
+                                                                "cu_1ph_verdict",
+                                                                "al_1ph_verdict",
+                                                                "cu_3ph_verdict",
+                                                                "al_3ph_verdict",
+                                                                "cu_min_size_1ph",
+                                                                "al_min_size_1ph",
+                                                                "cu_min_size_3ph",
+                                                                "al_min_size_3ph",
+                                                                "cu_max_length_1ph",
+                                                                "al_max_length_1ph",
+                                                                "cu_max_length_3ph",
+                                                                "al_max_length_3ph",
+                                                                "error"};
 static_assert(OutputColumns[ResultColumn(TResultKind::Verdict, 0)] == "cu_1ph_verdict" &&
               OutputColumns[ResultColumn(TResultKind::LongestRun, 3)] == "al_max_length_3ph" &&
               OutputColumns[ErrorColumn] == "error" && ErrorColumn + 1 == OutputColumns.size());

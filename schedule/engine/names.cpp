@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "text/utf.h"
 #include "text/ascii.h"
+#include "text/utf.h"
 
 namespace vd::schedule {
 namespace {

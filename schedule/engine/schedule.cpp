@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "schedule/engine/circuit.h"
-#include "schedule/formats/csv_reader.h"
-#include "schedule/formats/csv_writer.h"
 #include "schedule/engine/header.h"
 #include "schedule/engine/names.h"
+#include "schedule/formats/csv_reader.h"
+#include "schedule/formats/csv_writer.h"
 #include "text/gb18030.h"
 #include "text/utf.h"
 
@@ -370,8 +370,7 @@ TScheduleSummary RunSchedule(std::istream& in, const TSinkFactory& sink, std::os
   form.byteOrderMark = reader.Lookahead(3) == ByteOrderMark;
   form.delimiter = options.delimiter ? *options.delimiter : DetectDelimiter(reader, form.encoding);
   reader.SetDelimiter(form.delimiter);
-  const std::string tried = options.delimiter ? DelimiterName(form.delimiter)
-                                              : "','、';' 和制表符";
+  const std::string tried = options.delimiter ? DelimiterName(form.delimiter) : "','、';' 和制表符";
   TCsvRows rows(reader, form.encoding);
   return Run(rows, form, sink, log, options, tried);
 }

@@ -82,8 +82,8 @@ using TSinkFactory = std::function<std::unique_ptr<IRecordSink>(const TInputForm
 
 struct TScheduleOptions {
   std::string decimalSymbol = ".";
-  std::optional<char> delimiter;         // detected when not given
-  std::optional<TEncoding> encoding;     // detected when not given
+  std::optional<char> delimiter;      // detected when not given
+  std::optional<TEncoding> encoding;  // detected when not given
   float limit = DropLimitPercent;
   bool smallestSizes = true;
   bool longestRuns = true;

@@ -92,9 +92,9 @@ std::unique_ptr<IRecordSink> WorkbookSink(std::ostream& out) {
 TSinkFactory OutputSink(std::ostream& out, const TOutputChoice& choice) {
   return [&out, choice](const TInputForm& form) -> std::unique_ptr<IRecordSink> {
     if (choice.workbook) return WorkbookSink(out);
-    const TOutputEncoding encoding = choice.encoding.value_or(CsvOutputEncoding(form, choice.toFile));
-    return CsvSink(out, form.workbook ? choice.delimiter.value_or(',') : form.delimiter,
-                   encoding);
+    const TOutputEncoding encoding =
+        choice.encoding.value_or(CsvOutputEncoding(form, choice.toFile));
+    return CsvSink(out, form.workbook ? choice.delimiter.value_or(',') : form.delimiter, encoding);
   };
 }
 

@@ -2,7 +2,6 @@
 #include "schedule/formats/csv_writer.h"
 #include "schedule/formats/errors.h"
 
-
 #include <algorithm>
 
 namespace vd::schedule {
@@ -14,7 +13,8 @@ constexpr std::size_t FlushBytes = 1 << 16;
 
 TCsvWriter::TCsvWriter(std::ostream& out, char delimiter) : out_(out), delimiter_(delimiter) {
   buffer_.reserve(FlushBytes + 4096);
-  for (const char ch : {delimiter, '"', '\r', '\n'}) special_[static_cast<unsigned char>(ch)] = true;
+  for (const char ch : {delimiter, '"', '\r', '\n'})
+    special_[static_cast<unsigned char>(ch)] = true;
 }
 
 // What could not be written by then is lost either way; Flush() is where a caller learns of it.

@@ -45,7 +45,8 @@ std::string Deflate(std::string_view data) {
 
 std::uint32_t Crc32(std::string_view data, std::uint32_t crc) {
   std::uint32_t c = ~crc;
-  for (const char byte : data) c = CrcTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
+  for (const char byte : data)
+    c = CrcTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
   return ~c;
 }
 

@@ -3,17 +3,17 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
 #include "schedule/formats/xml_part.h"
 #include "schedule/formats/zip.h"
-#include "text/utf.h"
 #include "text/ascii.h"
+#include "text/utf.h"
 
 namespace vd::schedule {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "schedule/formats/errors.h"
 #include "schedule/formats/deflate.h"
+#include "schedule/formats/errors.h"
 #include "text/ascii.h"
 
 namespace vd::schedule {

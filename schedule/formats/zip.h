@@ -26,7 +26,6 @@
 
 namespace vd::schedule {
 
-
 struct TZipEntry {
   std::string name;
   std::uint16_t method = 0;

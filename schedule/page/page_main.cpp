@@ -53,7 +53,8 @@ std::string Json(std::string_view text) {
 
 std::string SummaryJson(const TPageSummary& summary) {
   std::string notes;
-  for (const std::string& note : summary.notes) notes.append(notes.empty() ? "" : ",").append(Json(note));
+  for (const std::string& note : summary.notes)
+    notes.append(notes.empty() ? "" : ",").append(Json(note));
   std::string out = "{\"circuits\":";
   out.append(std::to_string(summary.circuits))
       .append(",\"overLimit\":")

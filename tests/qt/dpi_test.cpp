@@ -37,7 +37,8 @@ class DpiTest : public vd::testing::FormFixture {
 
   void theWindowItselfIsNotScaled() {
     const TBounds& outer = vd::window_cases::Form1Bounds;
-    QCOMPARE(Native(*form_).frameGeometry(), QRect(outer.left, outer.top, outer.width, outer.height));
+    QCOMPARE(Native(*form_).frameGeometry(),
+             QRect(outer.left, outer.top, outer.width, outer.height));
   }
 
   void spotChecks_data() {
@@ -96,7 +97,8 @@ class DpiTest : public vd::testing::FormFixture {
   }
 
   void scrollBarsWhereTheControlsRunPastTheClientArea() {
-    const bool past = Native(*form_).Client()->childrenRect().right() >= Native(*form_).viewport()->width();
+    const bool past =
+        Native(*form_).Client()->childrenRect().right() >= Native(*form_).viewport()->width();
     QTRY_COMPARE(Native(*form_).horizontalScrollBar()->isVisible(), past);
     QCOMPARE(past, m_ > 13);
     if (past) {

@@ -46,8 +46,8 @@ class FormTest : public vd::testing::FormFixture {
   void Choose(TComboBox* combo, int row) { Native(combo)->setCurrentIndex(row); }
 
   QStringList Results() const {
-    return {Native(form_->Label10)->text(), Native(form_->Label25)->text(), Native(form_->Label18)->text(),
-            Native(form_->Label26)->text()};
+    return {Native(form_->Label10)->text(), Native(form_->Label25)->text(),
+            Native(form_->Label18)->text(), Native(form_->Label26)->text()};
   }
 
   QList<TColor> ResultColours() const {
@@ -150,7 +150,8 @@ class FormTest : public vd::testing::FormFixture {
   void initialState() {
     QCOMPARE(Native(*form_).windowTitle(), FromUtf8(cases::Form1Caption));
     const TBounds& outer = cases::Form1Bounds;
-    QCOMPARE(Native(*form_).frameGeometry(), QRect(outer.left, outer.top, outer.width, outer.height));
+    QCOMPARE(Native(*form_).frameGeometry(),
+             QRect(outer.left, outer.top, outer.width, outer.height));
     for (TQtComboBox* combo : {Native(form_->ComboBox1), Native(form_->ComboBox2)}) {
       QCOMPARE(combo->ItemIndex(), -1);
       QCOMPARE(combo->currentText(), QStringLiteral("请选择"));
@@ -209,8 +210,8 @@ class FormTest : public vd::testing::FormFixture {
 
   void choosingACrossSectionWritesItsValues() {
     Choose(form_->ComboBox2, 1);
-    QCOMPARE((QStringList{Native(form_->Edit3)->text(), Native(form_->Edit4)->text(), Native(form_->Edit5)->text(),
-                          Native(form_->Edit8)->text()}),
+    QCOMPARE((QStringList{Native(form_->Edit3)->text(), Native(form_->Edit4)->text(),
+                          Native(form_->Edit5)->text(), Native(form_->Edit8)->text()}),
              (QStringList{Local("8.2432"), Local("0.1020"), Local("13.888"), Local("0.1020")}));
     Choose(form_->ComboBox2, 0);
     QCOMPARE(Native(form_->Edit5)->text(), QStringLiteral("0"));
@@ -235,8 +236,10 @@ class FormTest : public vd::testing::FormFixture {
 
   void everyInputChangeClearsTheResults_data() {
     QTest::addColumn<Action>("change");
-    QTest::newRow("luminaire") << Action([](TForm1& f) { Native(f.ComboBox1)->setCurrentIndex(3); });
-    QTest::newRow("cross-section") << Action([](TForm1& f) { Native(f.ComboBox2)->setCurrentIndex(4); });
+    QTest::newRow("luminaire") << Action(
+        [](TForm1& f) { Native(f.ComboBox1)->setCurrentIndex(3); });
+    QTest::newRow("cross-section")
+        << Action([](TForm1& f) { Native(f.ComboBox2)->setCurrentIndex(4); });
     QTest::newRow("power factor") << Action([](TForm1& f) { TypeAsUser(Native(f.Edit1), "9"); });
     QTest::newRow("length") << Action([](TForm1& f) { TypeAsUser(Native(f.Edit6), "5"); });
     QTest::newRow("load") << Action([](TForm1& f) { TypeAsUser(Native(f.Edit7), "5"); });
@@ -360,7 +363,8 @@ class FormTest : public vd::testing::FormFixture {
     QCOMPARE(Native(form_->Label25)->x(), 444);
     QVERIFY(Native(form_->Label10)->width() > before.width());
     QCOMPARE(Native(form_->Label10)->width(),
-             QFontMetrics(Native(form_->Label10)->font()).horizontalAdvance(Native(form_->Label10)->text()));
+             QFontMetrics(Native(form_->Label10)->font())
+                 .horizontalAdvance(Native(form_->Label10)->text()));
   }
 
   void crossSectionCompletion() {
@@ -451,8 +455,8 @@ class FormTest : public vd::testing::FormFixture {
 
   void enterAndEscapeDoNothing() {
     FillWorkedExample();
-    for (QWidget* field :
-         {static_cast<QWidget*>(Native(form_->ComboBox1)), static_cast<QWidget*>(Native(form_->Edit6))}) {
+    for (QWidget* field : {static_cast<QWidget*>(Native(form_->ComboBox1)),
+                           static_cast<QWidget*>(Native(form_->Edit6))}) {
       field->setFocus();
       QTest::keyClick(field, Qt::Key_Return);
       QTest::keyClick(field, Qt::Key_Escape);
@@ -470,8 +474,8 @@ class FormTest : public vd::testing::FormFixture {
     };
     QCOMPARE(name(Native(form_->Edit1)), QStringLiteral("功率因素"));
     // A combo box announces its text as its name; its caption reaches it as its label.
-    const auto labels =
-        QAccessible::queryAccessibleInterface(Native(form_->ComboBox2))->relations(QAccessible::Label);
+    const auto labels = QAccessible::queryAccessibleInterface(Native(form_->ComboBox2))
+                            ->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels[0].first->text(QAccessible::Name), QStringLiteral("导线截面"));
     QCOMPARE(name(Native(form_->Edit8)), QStringLiteral("铝线电抗"));

@@ -7,9 +7,9 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -455,7 +455,6 @@ class PlatformTest : public QObject {
     QVERIFY(screen.contains(frame));
     QCOMPARE(scrolled, scrolls);
   }
-
 };
 
 VD_QTEST_MAIN(PlatformTest)

@@ -149,8 +149,7 @@ class RandomWalkTest : public vd::testing::FormFixture {
                                                                          : clGreen);
           });
     } catch (const vd::Exception& failure) {
-      out.dialog =
-          dialog(TDialogKind::Error, "电压降计算", ToQString(ErrorBoxTextOf(failure)));
+      out.dialog = dialog(TDialogKind::Error, "电压降计算", ToQString(ErrorBoxTextOf(failure)));
     }
     return out;
   }

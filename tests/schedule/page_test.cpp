@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "schedule/page/page.h"
 #include "schedule/console/program.h"
 #include "schedule/engine/workbook.h"
+#include "schedule/page/page.h"
 #include "scratch_folder.h"
 #include "text/gb18030.h"
 
@@ -56,7 +56,9 @@ TEST_F(SchedulePage, DownloadsAreWhatTheProgramWrites) {
       {"UTF-8", utf8, {}, {}},
       {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8, {}, {}},
       {"GBK", text::Gb18030FromUtf8(utf8), {}, {}},
-      {"a comma symbol and a limit", utf8, {.limit = "3,5", .decimalSymbol = ","},
+      {"a comma symbol and a limit",
+       utf8,
+       {.limit = "3,5", .decimalSymbol = ","},
        {"--limit", "3,5", "--decimal-symbol", ","}},
       {"a workbook", workbook, {.limit = "3", .decimalSymbol = "."}, {"--limit", "3"}},
   };
@@ -103,7 +105,8 @@ TEST_F(SchedulePage, TheBookHasASheetForEachCircuitWithThePagesOptions) {
   EXPECT_PRED2(Contains, one, "允许压降 3,5%");
   const std::string all = page.Book();
   std::size_t sheets = 0;
-  for (std::size_t at = all.find("<section"); at != std::string::npos; at = all.find("<section", at + 1)) {
+  for (std::size_t at = all.find("<section"); at != std::string::npos;
+       at = all.find("<section", at + 1)) {
     ++sheets;
   }
   EXPECT_EQ(sheets, 3u) << "WL1, WL3 and WL4, not the empty row";
@@ -121,8 +124,13 @@ TEST_F(SchedulePage, WhatIsNoScheduleIsRefusedWithTheProgramsMessage) {
       {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), {}, "表头"},
       {"a damaged workbook", "PK\x03\x04 not really", {}, "工作簿"},
       {"no required columns", "a,b\n1,2\n", {}, "表头缺少列"},
-      {"a limit that is no number", std::string(Schedule), {.limit = "五", .decimalSymbol = "."}, "允许压降需要一个数字"},
-      {"a decimal symbol that is a digit", std::string(Schedule), {.limit = "5", .decimalSymbol = "5"},
+      {"a limit that is no number",
+       std::string(Schedule),
+       {.limit = "五", .decimalSymbol = "."},
+       "允许压降需要一个数字"},
+      {"a decimal symbol that is a digit",
+       std::string(Schedule),
+       {.limit = "5", .decimalSymbol = "5"},
        "小数点"},
   };
   for (const auto& c : cases) {

@@ -20,8 +20,8 @@
 #include <commctrl.h>
 
 #include "core/failures.h"
-#include "platform/application.h"
 #include "input.h"
+#include "platform/application.h"
 #include "platform/win32/application.h"
 #include "platform/win32/text.h"
 #include "platform/win32/text_view.h"
@@ -282,8 +282,9 @@ class FormTest : public ::testing::Test {
   void Calculate() {
     const std::size_t before = shown_.size();
     Click(Native(form_->Button1)->Handle());
-    ASSERT_TRUE(WaitUntil(
-        [&] { return shown_.size() > before || !TextOf(Native(form_->Label10)->Handle()).empty(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+      return shown_.size() > before || !TextOf(Native(form_->Label10)->Handle()).empty();
+    }));
   }
 
   std::vector<std::wstring> Results() const {
@@ -458,7 +459,8 @@ TEST_F(FormTest, LayoutRows) {
         EXPECT_EQ(TextOf(Native(combo)->EditHandle()), text);
         EXPECT_EQ(SendMessageW(control, CB_GETCURSEL, 0, 0), CB_ERR);
         EXPECT_EQ(SendMessageW(control, CB_GETMINVISIBLE, 0, 0), 8);
-        const auto [ink, paper] = PaintColours(control, WM_CTLCOLOREDIT, Native(combo)->EditHandle());
+        const auto [ink, paper] =
+            PaintColours(control, WM_CTLCOLOREDIT, Native(combo)->EditHandle());
         EXPECT_EQ(ink, Expected(row.colour));
         EXPECT_EQ(paper, Expected(background));
         break;
@@ -468,7 +470,8 @@ TEST_F(FormTest, LayoutRows) {
         EXPECT_EQ(bounds.bottom - bounds.top, row.bounds.height);
         EXPECT_EQ(TextOf(control), text);
         EXPECT_EQ(form_->Button1->Caption(), row.text);
-        EXPECT_EQ(SendMessageW(Native(*form_).Handle(), DM_GETDEFID, 0, 0) & 0xFFFF, 0) << "never default";
+        EXPECT_EQ(SendMessageW(Native(*form_).Handle(), DM_GETDEFID, 0, 0) & 0xFFFF, 0)
+            << "never default";
         break;
     }
     EXPECT_EQ(bounds.right - bounds.left, row.bounds.width);
@@ -664,7 +667,8 @@ TEST_F(FormTest, CompletionScenario) {
     ASSERT_TRUE(WaitUntil([&] { return changes > before; })) << "no change event";
     EXPECT_EQ(changes, before + 1);
     EXPECT_EQ(TextOf(edit), Widen(step.text));
-    EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>(step.selection.first, step.selection.second)));
+    EXPECT_EQ(Selection(edit),
+              (std::pair<DWORD, DWORD>(step.selection.first, step.selection.second)));
     EXPECT_EQ(form_->ComboBox2->ItemIndex(), step.row);
     EXPECT_EQ(form_->Edit3->Text(), step.cuR);
   }
@@ -883,7 +887,8 @@ TEST_F(FormTest, RealDialogs) {
           << "the box stays on the screen";
     }
     ASSERT_TRUE(WaitUntil([&] {
-      return IsWindowEnabled(Native(*form_).Handle()) && GetForegroundWindow() == Native(*form_).Handle();
+      return IsWindowEnabled(Native(*form_).Handle()) &&
+             GetForegroundWindow() == Native(*form_).Handle();
     }));
     EXPECT_TRUE(WaitUntil([&] { return FocusedName() == "Button1"; })) << "focus comes back";
   }
@@ -960,10 +965,14 @@ TEST_F(FormTest, SystemColoursFollowTheScheme) {
                                RGB(100, 110, 120)};
   for (int i = 0; i < 4; ++i) saved[i] = GetSysColor(indices[i]);
   ASSERT_TRUE(SetSysColors(4, indices, changed));
-  const auto label = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, Native(form_->Label1)->Handle());
-  const auto powerFactor = PaintColours(Native(*form_).Handle(), WM_CTLCOLOREDIT, Native(form_->Edit1)->Handle());
-  const auto length = PaintColours(Native(*form_).Handle(), WM_CTLCOLOREDIT, Native(form_->Edit6)->Handle());
-  const auto loss = PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, Native(form_->Edit2)->Handle());
+  const auto label =
+      PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, Native(form_->Label1)->Handle());
+  const auto powerFactor =
+      PaintColours(Native(*form_).Handle(), WM_CTLCOLOREDIT, Native(form_->Edit1)->Handle());
+  const auto length =
+      PaintColours(Native(*form_).Handle(), WM_CTLCOLOREDIT, Native(form_->Edit6)->Handle());
+  const auto loss =
+      PaintColours(Native(*form_).Handle(), WM_CTLCOLORSTATIC, Native(form_->Edit2)->Handle());
   SetSysColors(4, indices, saved);
   EXPECT_EQ(label.second, changed[0]) << "button face behind a label";
   EXPECT_EQ(powerFactor.second, changed[1]) << "caption text behind the power factor";
@@ -989,7 +998,8 @@ TEST_F(FormTest, DroppedListShowsEightRows) {
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(info.hwndList) != FALSE; }));
     RECT list{};
     GetClientRect(info.hwndList, &list);
-    const auto row = static_cast<int>(SendMessageW(Native(c.combo)->Handle(), CB_GETITEMHEIGHT, 0, 0));
+    const auto row =
+        static_cast<int>(SendMessageW(Native(c.combo)->Handle(), CB_GETITEMHEIGHT, 0, 0));
     EXPECT_EQ(list.bottom / row, c.rows);
     SendMessageW(Native(c.combo)->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
   }
