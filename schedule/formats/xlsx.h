@@ -42,6 +42,13 @@ inline constexpr long long MaxSheetColumns = 1 << 14;
 inline constexpr std::size_t MaxCellUnits = 32767;  // UTF-16 units of one cell's text
 inline constexpr std::size_t MaxCells = std::size_t{1} << 23;
 
+// The namespaces of a sheet's and a workbook's elements and of their relationships' ids, as
+// Excel writes them (the reader also takes those of the Strict form).
+inline constexpr std::string_view MainNamespace =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr std::string_view RelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
 // The archive signatures of a zip with entries and of an empty one.
 bool LooksLikeZip(std::string_view firstBytes);
 

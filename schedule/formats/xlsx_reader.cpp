@@ -18,11 +18,7 @@
 namespace vd::schedule {
 namespace {
 
-constexpr std::string_view MainNamespace =
-    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view MainStrict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
-constexpr std::string_view RelationsNamespace =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::string_view RelationsStrict =
     "http://purl.oclc.org/ooxml/officeDocument/relationships";
 constexpr std::string_view PackageNamespace =
@@ -428,8 +424,8 @@ TSheetRows ReadWorkbook(std::string_view bytes, std::string_view sheetName,
     part.ForEach({"workbook", "sheets", "sheet"}, [&](const TXmlNode& node) {
       sheets.push_back(
           {Valid(std::string(TXmlPart::Attribute(node, "name").value_or(""))),
-           std::string(
-               part.Attribute(node, {RelationsNamespace, RelationsStrict}, "id").value_or(""))});
+           std::string(part.Attribute(node, {RelationshipsNamespace, RelationsStrict}, "id")
+                           .value_or(""))});
     });
   }
   const std::vector<TRelationship> relationships = ReadRelationships(zip, workbookName);

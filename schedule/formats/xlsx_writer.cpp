@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view Declaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr std::string_view MainNamespace =
-    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr std::string_view RelationshipsNamespace =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 // The attributes are the writer's own names and numbers and the sheet's name, already made fit
 // for Excel: XML's references are all they need.
 constexpr TMarkupStyle PartMarkup{.text = TXmlEscaping::Excel, .attributes = TXmlEscaping::Plain};
