@@ -143,7 +143,11 @@ std::string Coordinate(double value) {
   const long long tenth = tenths % 10;
   std::string out = tenths < 0 && whole == 0 ? "-" : "";
   out += std::to_string(whole);
-  if (tenth != 0) out += "." + std::to_string(tenth < 0 ? -tenth : tenth);
+  // Piece by piece: GCC 12 at -O3 warns falsely of an overlap in "." + std::string.
+  if (tenth != 0) {
+    out += '.';
+    out += std::to_string(tenth < 0 ? -tenth : tenth);
+  }
   return out;
 }
 
@@ -423,7 +427,12 @@ class TSheet {
     return text.front() == '-' ? "(" + text + ")" : text;
   }
   static std::string Term(std::int32_t value) {
-    return value < 0 ? "(" + std::to_string(value) + ")" : std::to_string(value);
+    if (value >= 0) return std::to_string(value);
+    // Piece by piece, as in Coordinate.
+    std::string bracketed(1, '(');
+    bracketed += std::to_string(value);
+    bracketed += ')';
+    return bracketed;
   }
   std::string Limit() const { return Number(result_.limit) + "%"; }
 
