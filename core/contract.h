@@ -22,5 +22,7 @@ namespace vd {
 #define VD_EXPECTS(condition) \
   ((condition) ? static_cast<void>(0) : ::vd::ContractBroken(#condition, __FILE__, __LINE__))
 #else
-#define VD_EXPECTS(condition) static_cast<void>(sizeof(condition))
+// Never evaluated, but still a use of what the condition names, so that a function only a check
+// calls is no unused function.
+#define VD_EXPECTS(condition) static_cast<void>(false && (condition))
 #endif
