@@ -86,7 +86,7 @@ class TWorkbookWriter {
 
  private:
   // The cell's name, its row started where it is the first.
-  std::string StartCell();
+  void StartCell();
   void Flush();
 
   std::string sheetName_;

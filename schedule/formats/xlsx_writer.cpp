@@ -102,43 +102,15 @@ void AppendNumber(std::string& out, long long value) {
   out.append(digits, written.ptr);
 }
 
-std::string RowName(long long row) {
-  std::string name;
-  AppendNumber(name, row);
-  return name;
-}
-
 // "A1", "XFD1048576"
-std::string CellName(int column, long long row) {
+void AppendCellName(std::string& out, int column, long long row) {
   char letters[4];
   int count = 0;
   for (; column > 0; column = (column - 1) / 26) {
     letters[count++] = static_cast<char>('A' + (column - 1) % 26);
   }
-  std::string name;
-  while (count > 0) name += letters[--count];
-  AppendNumber(name, row);
-  return name;
-}
-
-// Cell formats 1 and 2 of Styles.
-std::optional<std::string_view> StyleIndex(TCellStyle style) {
-  switch (style) {
-    case TCellStyle::Green:
-      return "1";
-    case TCellStyle::Red:
-      return "2";
-    case TCellStyle::Plain:
-      break;
-  }
-  return std::nullopt;
-}
-
-// A reader drops the blanks at the ends of a text unless told to keep them.
-std::optional<std::string_view> SpaceOf(std::string_view text) {
-  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
-  if (blank(text.front()) || blank(text.back())) return "preserve";
-  return std::nullopt;
+  while (count > 0) out += letters[--count];
+  AppendNumber(out, row);
 }
 
 // The longest start of the text within `units` UTF-16 units, whole characters.
@@ -195,7 +167,9 @@ TWorkbookWriter::TWorkbookWriter(std::string sheetName)
   xml_.Open("sheetData");
 }
 
-std::string TWorkbookWriter::StartCell() {
+// The cells are nearly all of a sheet: written straight, not through the element writer, which
+// would make writing a workbook a third slower; their texts are escaped as every text is.
+void TWorkbookWriter::StartCell() {
   if (column_ > MaxSheetColumns) {
     throw EWorkbookError("结果超过 Excel 的 " + std::to_string(MaxSheetColumns) + " 列");
   }
@@ -203,36 +177,47 @@ std::string TWorkbookWriter::StartCell() {
     throw EWorkbookError("结果超过 Excel 的 " + std::to_string(MaxSheetRows) + " 行");
   }
   if (!rowOpen_) {
-    xml_.Open("row", {{"r", RowName(row_)}});
+    sheet_ += "<row r=\"";
+    AppendNumber(sheet_, row_);
+    sheet_ += "\">";
     rowOpen_ = true;
   }
-  return CellName(column_, row_);
+  sheet_ += "<c r=\"";
+  AppendCellName(sheet_, column_, row_);
+  sheet_ += '"';
 }
 
 void TWorkbookWriter::Text(std::string_view utf8, TCellStyle style) {
   ++column_;
   if (utf8.empty()) return;
-  const std::string cell = StartCell();
-  xml_.Open("c", {{"r", cell}, {"s", StyleIndex(style)}, {"t", "inlineStr"}});
-  xml_.Open("is");
-  std::optional<std::string> repaired;
-  if (!text::IsValidUtf8(utf8)) repaired = text::RepairedUtf8(utf8);
-  xml_.Element("t", {{"xml:space", SpaceOf(utf8)}}, Cut(repaired ? *repaired : utf8, MaxCellUnits));
-  xml_.Close();
-  xml_.Close();
+  StartCell();
+  // Cell formats 1 and 2 of Styles.
+  if (style == TCellStyle::Green) sheet_ += " s=\"1\"";
+  if (style == TCellStyle::Red) sheet_ += " s=\"2\"";
+  sheet_ += " t=\"inlineStr\"><is><t";
+  // A reader drops the blanks at the ends of a text unless told to keep them.
+  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+  if (blank(utf8.front()) || blank(utf8.back())) sheet_ += " xml:space=\"preserve\"";
+  sheet_ += '>';
+  if (text::IsValidUtf8(utf8)) {
+    AppendXmlEscaped(sheet_, Cut(utf8, MaxCellUnits), TXmlEscaping::Excel);
+  } else {
+    AppendXmlEscaped(sheet_, Cut(text::RepairedUtf8(utf8), MaxCellUnits), TXmlEscaping::Excel);
+  }
+  sheet_ += "</t></is></c>";
 }
 
 void TWorkbookWriter::Number(std::string_view plainDecimal) {
   ++column_;
   if (plainDecimal.empty()) return;
-  const std::string cell = StartCell();
-  xml_.Open("c", {{"r", cell}});
-  xml_.Element("v", {}, plainDecimal);
-  xml_.Close();
+  StartCell();
+  sheet_ += "><v>";
+  AppendXmlEscaped(sheet_, plainDecimal, TXmlEscaping::Plain);
+  sheet_ += "</v></c>";
 }
 
 void TWorkbookWriter::EndRow() {
-  if (rowOpen_) xml_.Close();
+  if (rowOpen_) sheet_ += "</row>";
   rowOpen_ = false;
   ++row_;
   column_ = 0;
