@@ -55,6 +55,7 @@ std::string_view VerdictText(std::optional<TDropVerdict> verdict) {
 
 std::string_view TCircuitResult::Text(std::size_t column) const {
   VD_EXPECTS(column <= ErrorColumn);
+  if (column == ErrorColumn) return error;
   const std::size_t which = column % DropCases.size();
   switch (static_cast<TResultKind>(column / DropCases.size())) {
     case TResultKind::Drop:
@@ -66,7 +67,7 @@ std::string_view TCircuitResult::Text(std::size_t column) const {
     case TResultKind::LongestRun:
       return longestRun[which];
   }
-  return error;
+  return {};
 }
 
 std::optional<TDropVerdict> TCircuitResult::Mark(std::size_t column) const {
