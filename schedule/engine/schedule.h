@@ -94,6 +94,11 @@ struct TScheduleOptions {
 struct TScheduleSummary {
   long long rows = 0;
   long long rowsWithErrors = 0;
+  // Rows with a drop at or above the limit: in the row's own case where the row gives one, else
+  // in any of the four.
+  long long overLimit = 0;
+  // The first few rows' errors, as the log reports them.
+  std::vector<std::string> firstErrors;
 };
 
 class EUnusableSchedule : public EScheduleError {

@@ -52,9 +52,31 @@ inline constexpr std::string_view RelationshipsNamespace =
 // The archive signatures of a zip with entries and of an empty one.
 bool LooksLikeZip(std::string_view firstBytes);
 
+// Cells shown as one: rows and columns from 1, "B2:B3" is {2, 2, 3, 2}.
+struct TCellRange {
+  long long firstRow = 0;
+  long long firstColumn = 0;
+  long long lastRow = 0;
+  long long lastColumn = 0;
+};
+
+// A cell that holds a number: its column (from 0), its value as the file stores it ("0.03"),
+// and its number format, an index into TSheetRows::formats.
+struct TSheetNumber {
+  std::size_t column = 0;
+  std::string stored;
+  std::size_t format = 0;
+};
+
 struct TSheetRows {
   std::string sheetName;
   std::vector<std::vector<std::string>> rows;
+  // For each row of `rows`, its number cells in the order of their columns; a row past the end
+  // of `numbers` has none.
+  std::vector<std::vector<TSheetNumber>> numbers;
+  // The number formats' codes as the workbook has them ("0%", "0.00"); formats[0] is "General".
+  std::vector<std::string> formats{"General"};
+  std::vector<TCellRange> merges;
 };
 
 // An empty sheetName takes the first worksheet in the workbook's order; a name is matched
@@ -76,9 +98,14 @@ class TWorkbookWriter {
   // Exactly this text, cut to MaxCellUnits, as Excel refuses a longer one; invalid UTF-8 is
   // repaired (U+FFFD). An empty text leaves the cell out.
   void Text(std::string_view utf8, TCellStyle style = TCellStyle::Plain);
-  // A plain decimal with ".", e.g. "100" or "-12.5"; the caller ensures the form. Empty leaves
-  // the cell out.
-  void Number(std::string_view plainDecimal);
+  // The handle of a number format for Number, by its code ("0.00%"); 0 is General, as is an
+  // empty code. The same code gives the same handle.
+  int NumberFormat(std::string_view code);
+  // A number as XML Schema writes a double, e.g. "100", "-12.5" or "1E-05"; the caller ensures
+  // the form. Empty leaves the cell out.
+  void Number(std::string_view plainDecimal, int format = 0, TCellStyle style = TCellStyle::Plain);
+  // Cells that Excel shows as one; given before Finish.
+  void Merge(const TCellRange& range);
   // The cells and rows throw EWorkbookError past MaxSheetColumns and MaxSheetRows.
   void EndRow();
   // Writes the whole workbook; throws EStreamError when the stream cannot take it.

@@ -207,7 +207,13 @@ void TWorkbookWriter::Text(std::string_view utf8, TCellStyle style) {
   sheet_ += "</t></is></c>";
 }
 
-void TWorkbookWriter::Number(std::string_view plainDecimal) {
+int TWorkbookWriter::NumberFormat(std::string_view) {
+  return 0;
+}
+
+void TWorkbookWriter::Merge(const TCellRange&) {}
+
+void TWorkbookWriter::Number(std::string_view plainDecimal, int, TCellStyle) {
   ++column_;
   if (plainDecimal.empty()) return;
   StartCell();
