@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The schedule program against LibreOffice, headless with a profile of its own: LibreOffice reads
-# the workbook that the program writes (every cell's text, the drops' colours, the header row
-# frozen), and the program reads a workbook and a GBK CSV that LibreOffice wrote from
-# schedule.csv. LibreOffice turns "2.50" into 2.5 and "4.0" into 4, so the echoed cells differ
-# from the CSV's, never the results. Under Wine for the Windows program (the emulator comes after
-# the program).
+# the workbooks that the program writes (every cell's text, a number cell's number, the drops'
+# colours, the merges, the header row frozen), and the program reads a workbook and a GBK CSV that
+# LibreOffice wrote from schedule.csv, the workbook LibreOffice writes of office.fods (a title
+# above the header, a luminaire merged down, the limit in percent) and openpyxl's workbooks of
+# schedule.csv (books.py). LibreOffice turns "2.50" into 2.5 and "4.0" into 4, so the echoed cells
+# differ from the CSV's, never the results. Under Wine for the Windows program (the emulator comes
+# after the program).
 #   tests/office/office_test.sh <program> [emulator...]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,7 +24,7 @@ scratch=$(mktemp -d)
 profile=$scratch/profile
 leftovers() { pgrep -f -- "-env:UserInstallation=file://$profile" | tr '\n' ' '; }
 trap 'pids=$(leftovers); [ -z "$pids" ] || kill -9 $pids; rm -rf "$scratch"' EXIT
-cp "$here/schedule.csv" "$scratch/"
+cp "$here/schedule.csv" "$here/office.fods" "$scratch/"
 cd "$scratch"
 
 # office <format> <folder> <arguments...>: one conversion into the folder, in two minutes at most.
@@ -51,6 +53,7 @@ exited() {  # exited <status> <output>: the last run's status, else what the pro
 }
 not_utf8() { ! iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1; }
 sheets() { /usr/bin/python3 "$here/sheets.py" "$@"; }
+books() { /usr/bin/python3 "$here/books.py" "$@"; }
 # Comma, double quote, UTF-8 (76) or GB 18030 (85), from line 1, numbers as in English (USA).
 csv_in='Text - txt - csv (StarCalc):44,34,76,1,,1033'
 csv_utf8='csv:Text - txt - csv (StarCalc):44,34,76'
@@ -62,15 +65,58 @@ schedule written.txt schedule.csv -o results.xlsx
 check "-o results.xlsx: exit status 1 (got $status)" exited 1 written.txt
 check "-o results.xlsx: a workbook" [ -s results.xlsx ]
 
-office "$csv_utf8" back results.xlsx
-if check "LibreOffice reads results.xlsx as CSV" converted back/results.csv; then
-  check "LibreOffice reads every cell's text as the program's CSV has it" \
-    sheets cells results.csv back/results.csv
+# Each workbook that the program wrote, with the program's CSV of the same input and which of its
+# columns are numbers where they show one: only the results, where the input was a CSV.
+outputs=(results) csvs=(results.csv) numbers=(results)
+office xlsx office office.fods
+if check "LibreOffice writes office.fods as a workbook" converted office/office.xlsx; then
+  schedule office.csv office/office.xlsx
+  check "office.fods: exit status 0 (got $status)" exited 0 office.csv
+  check "office.fods: the expected output, each circuit with its luminaire and limit" \
+    same "$here/office.expected.csv" office.csv
+  schedule written.txt office/office.xlsx -o office-results.xlsx
+  check "office.fods -o office-results.xlsx: exit status 0 (got $status)" exited 0 written.txt &&
+    outputs+=(office-results) csvs+=(office.csv) numbers+=(all)
 fi
-office fods back results.xlsx
-if check "LibreOffice reads results.xlsx as flat ODS" converted back/results.fods; then
-  check "the drops in green below the limit and red at or above it, nothing else coloured" \
-    sheets colours back/results.fods results.csv
+books pandas schedule.csv pandas.xlsx && books percent schedule.csv percent.xlsx
+check "openpyxl writes the workbooks of schedule.csv" test -s pandas.xlsx -a -s percent.xlsx
+schedule pandas.csv pandas.xlsx
+check "pandas' workbook: exit status 1 (got $status)" exited 1 pandas.csv
+check "pandas' workbook: the output of LibreOffice's" \
+  same "$here/schedule-workbook.expected.csv" pandas.csv
+schedule percent.csv percent.xlsx
+check "the workbook with the limit in percent: exit status 1 (got $status)" exited 1 percent.csv
+check "the workbook with the limit in percent: the expected output" \
+  same "$here/schedule-percent.expected.csv" percent.csv
+check "the workbook with the limit in percent: the results of the limits as numbers" \
+  sheets results "$here/schedule-workbook.expected.csv" percent.csv
+for name in pandas percent; do
+  schedule written.txt $name.xlsx -o $name-results.xlsx
+  check "$name.xlsx -o $name-results.xlsx: exit status 1 (got $status)" exited 1 written.txt &&
+    outputs+=("$name-results") csvs+=("$name.csv") numbers+=(all)
+done
+
+office "$csv_utf8" back "${outputs[@]/%/.xlsx}"
+for i in "${!outputs[@]}"; do
+  book=${outputs[i]}
+  if check "LibreOffice reads $book.xlsx as CSV" converted "back/$book.csv"; then
+    check "$book.xlsx: LibreOffice reads every cell's text as the program's CSV has it" \
+      sheets cells "${csvs[i]}" "back/$book.csv"
+  fi
+done
+office fods back "${outputs[@]/%/.xlsx}"
+for i in "${!outputs[@]}"; do
+  book=${outputs[i]}
+  if check "LibreOffice reads $book.xlsx as flat ODS" converted "back/$book.fods"; then
+    check "$book.xlsx: the drops green below the limit and red at or above it, nothing else coloured" \
+      sheets colours "back/$book.fods" "${csvs[i]}"
+    check "$book.xlsx: a cell that shows a number holds it, any other cell a text" \
+      sheets numbers "back/$book.fods" "${csvs[i]}" "${numbers[i]}"
+  fi
+done
+if [ -s back/office-results.fods ]; then
+  check "office-results.xlsx: the merges of office.fods" \
+    sheets merges office.fods back/office-results.fods
 fi
 check "LibreOffice opens results.xlsx without a question, the header row frozen" \
   timeout -k 10 180 /usr/bin/python3 "$here/sheets.py" opened results.xlsx "$profile"

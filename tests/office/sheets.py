@@ -3,21 +3,36 @@
 cell that differs and exits 1 if one does.
 
   sheets.py cells <program.csv> <office.csv>     every cell's text (UTF-8 CSV, either quoting)
-  sheets.py results <expected.csv> <got.csv>     the result columns, from cu_1ph on
+  sheets.py results <expected.csv> <got.csv>     the result columns, from the first drop on
   sheets.py colours <office.fods> <program.csv>  the four drops green below the limit, red at or
                                                  above it (by the verdicts), no other cell so
+  sheets.py numbers <office.fods> <program.csv> all|results
+                                                 a cell that shows a number holds that number
+                                                 (a float, or a percentage where it shows %),
+                                                 any other a text: in every column, or in the
+                                                 result columns
+  sheets.py merges <input.fods> <office.fods>    the first sheets' merged ranges alike
   sheets.py opened <workbook.xlsx> <profile>     opened in a view: no question asked while
                                                  loading, the first sheet's header row frozen
+
+The header is the first row that names a drop, in English or in Chinese; the rows above it have
+no results.
 """
 import csv
 import os
+import re
 import subprocess
 import sys
 import time
 import xml.etree.ElementTree as ET
 
-Drops = ("cu_1ph", "al_1ph", "cu_3ph", "al_3ph")
+# Each drop's column and its verdict's, in English and in Chinese.
+DropColumns = (
+    {"cu_1ph": "cu_1ph_verdict", "al_1ph": "al_1ph_verdict", "cu_3ph": "cu_3ph_verdict",
+     "al_3ph": "al_3ph_verdict"},
+)
 VerdictColours = {"ok": "#008000", "high": "#ff0000"}
+Office = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
 Table = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
 Style = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
 Fo = "{urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0}"
@@ -32,9 +47,18 @@ def Cell(rows, r, c):
     return rows[r][c] if r < len(rows) and c < len(rows[r]) else ""
 
 
+def HeaderRow(rows):
+    """The header's row number and its drops' columns by name, each with its verdict's."""
+    for r, row in enumerate(rows):
+        for names in DropColumns:
+            if all(name in row for name in names):
+                return r, {row.index(d): row.index(v) for d, v in names.items()}
+    raise ValueError("no row names the drops")
+
+
 def Differences(expected, got, columns, what):
     """Yields a line for each cell of `columns` where got differs from expected."""
-    header = expected[0]
+    header = expected[HeaderRow(expected)[0]]
     for r in range(max(len(expected), len(got))):
         for c in columns:
             if Cell(expected, r, c) != Cell(got, r, c):
@@ -50,8 +74,26 @@ def Cells(programCsv, officeCsv):
 
 def Results(expectedCsv, gotCsv):
     expected, got = ReadCsv(expectedCsv), ReadCsv(gotCsv)
-    first = expected[0].index(Drops[0])
-    return Differences(expected, got, range(first, len(expected[0])), ("expected", "got"))
+    r, drops = HeaderRow(expected)
+    return Differences(expected, got, range(min(drops), len(expected[r])), ("expected", "got"))
+
+
+def Grid(sheet, rowCount, columnCount, value):
+    """value(cell, column) of each cell of the sheet's top left corner, a covered cell's too."""
+    grid = []
+    for row in sheet.iter(Table + "table-row"):
+        cells = []
+        for cell in row:
+            if cell.tag not in (Table + "table-cell", Table + "covered-table-cell"):
+                continue
+            repeat = min(int(cell.get(Table + "number-columns-repeated", "1")), columnCount)
+            for _ in range(repeat):
+                cells.append(value(cell, len(cells)))
+        repeat = min(int(row.get(Table + "number-rows-repeated", "1")), rowCount)
+        grid += [cells[:columnCount]] * repeat
+        if len(grid) >= rowCount:
+            break
+    return grid
 
 
 def CellColours(fods, rowCount, columnCount):
@@ -76,39 +118,98 @@ def CellColours(fods, rowCount, columnCount):
     for column in sheet.iter(Table + "table-column"):
         repeat = min(int(column.get(Table + "number-columns-repeated", "1")), columnCount)
         columnStyles += [column.get(Table + "default-cell-style-name")] * repeat
-    grid = []
-    for row in sheet.iter(Table + "table-row"):
-        cells = []
-        for cell in row:
-            if cell.tag not in (Table + "table-cell", Table + "covered-table-cell"):
-                continue
-            repeat = min(int(cell.get(Table + "number-columns-repeated", "1")), columnCount)
-            for _ in range(repeat):
-                c = len(cells)
-                default = columnStyles[c] if c < len(columnStyles) else None
-                cells.append(Colour(cell.get(Table + "style-name") or default))
-        repeat = min(int(row.get(Table + "number-rows-repeated", "1")), rowCount)
-        grid += [cells[:columnCount]] * repeat
-        if len(grid) >= rowCount:
-            break
-    return grid
+
+    def CellColour(cell, c):
+        default = columnStyles[c] if c < len(columnStyles) else None
+        return Colour(cell.get(Table + "style-name") or default)
+
+    return Grid(sheet, rowCount, columnCount, CellColour)
 
 
 def Colours(fods, programCsv):
     program = ReadCsv(programCsv)
-    header = program[0]
-    drops = {header.index(name): header.index(name + "_verdict") for name in Drops}
-    grid = CellColours(fods, len(program), len(header))
+    h, drops = HeaderRow(program)
+    header = program[h]
+    grid = CellColours(fods, len(program), max(len(row) for row in program))
     for r, row in enumerate(program):
         for c, text in enumerate(row):
-            wanted = VerdictColours.get(Cell(program, r, drops[c])) if r and c in drops else None
+            wanted = VerdictColours.get(Cell(program, r, drops[c])) if r > h and c in drops else None
             colour = Cell(grid, r, c) or None
             if colour not in VerdictColours.values():
                 colour = None
             if colour != wanted:
                 verdict = f" ({Cell(program, r, drops[c])})" if c in drops else ""
-                yield (f"row {r + 1}, column {header[c]} {text!r}{verdict}: "
+                yield (f"row {r + 1}, column {Cell(program, h, c)} {text!r}{verdict}: "
                        f"colour {colour or 'none'}, expected {wanted or 'none'}")
+
+
+def ShownNumber(text):
+    """The number a cell's text shows, its kind and its last digit's place; None for a text."""
+    match = re.fullmatch(r"-?\d+(?:\.(\d+))?(%?)", text)
+    if not match:
+        return None
+    places = len(match.group(1) or "")
+    if match.group(2):
+        return float(text[:-1]) / 100, "percentage", 10.0**-(places + 2)
+    return float(text), "float", 10.0**-places
+
+
+def Numbers(fods, programCsv, columns):
+    program = ReadCsv(programCsv)
+    h, drops = HeaderRow(program)
+    first = {"all": 0, "results": min(drops)}[columns]
+    sheet = next(ET.parse(fods).getroot().iter(Table + "table"))
+    width = max(len(row) for row in program)
+    grid = Grid(sheet, len(program), width,
+                lambda cell, c: (cell.get(Office + "value-type"), cell.get(Office + "value")))
+    for r, row in enumerate(program):
+        for c, text in enumerate(row):
+            if c < first or text == "":
+                continue
+            kind, value = Cell(grid, r, c) or (None, None)
+            shown = ShownNumber(text)
+            where = f"row {r + 1}, column {Cell(program, h, c)} {text!r}"
+            if shown is None:
+                if kind != "string":
+                    yield f"{where}: a {kind}, expected a text"
+            elif kind != shown[1]:
+                yield f"{where}: a {kind}, expected a {shown[1]}"
+            elif abs(float(value) - shown[0]) > shown[2] / 2 * (1 + 1e-9):
+                yield f"{where}: holds {value}"
+
+
+def MergedRanges(fods):
+    """The first sheet's merged ranges, as A1:B2."""
+    def Name(r, c):
+        letters = ""
+        c += 1
+        while c:
+            c, digit = divmod(c - 1, 26)
+            letters = chr(ord("A") + digit) + letters
+        return f"{letters}{r + 1}"
+
+    sheet = next(ET.parse(fods).getroot().iter(Table + "table"))
+    ranges, r = set(), 0
+    for row in sheet.iter(Table + "table-row"):
+        c = 0
+        for cell in row:
+            if cell.tag not in (Table + "table-cell", Table + "covered-table-cell"):
+                continue
+            rows = int(cell.get(Table + "number-rows-spanned", "1"))
+            columns = int(cell.get(Table + "number-columns-spanned", "1"))
+            if rows > 1 or columns > 1:
+                ranges.add(f"{Name(r, c)}:{Name(r + rows - 1, c + columns - 1)}")
+            c += int(cell.get(Table + "number-columns-repeated", "1"))
+        r += int(row.get(Table + "number-rows-repeated", "1"))
+    return ranges
+
+
+def Merges(inputFods, officeFods):
+    wanted, got = MergedRanges(inputFods), MergedRanges(officeFods)
+    for merge in sorted(wanted - got):
+        yield f"{merge} is not merged"
+    for merge in sorted(got - wanted):
+        yield f"{merge} is merged, the input's is not"
 
 
 def Opened(workbook, profile):
@@ -178,7 +279,8 @@ def Opened(workbook, profile):
 
 
 if __name__ == "__main__":
-    commands = {"cells": Cells, "results": Results, "colours": Colours, "opened": Opened}
+    commands = {"cells": Cells, "results": Results, "colours": Colours, "numbers": Numbers,
+                "merges": Merges, "opened": Opened}
     try:
         failures = list(commands[sys.argv[1]](*sys.argv[2:]))
     except Exception as error:
