@@ -363,9 +363,17 @@ std::string TWorkbookWriter::StylesPart() const {
   part += StyleSheetStart;
   // A format's code is the user's, and Excel reads it as it reads a cell's text.
   TMarkupWriter xml(part, {.text = TXmlEscaping::Excel, .attributes = TXmlEscaping::Excel});
-  if (!customFormats_.empty()) {
-    xml.Open("numFmts", {{"count", std::to_string(customFormats_.size())}});
+  // Only the codes that cells use, so that asking for a format changes nothing by itself.
+  std::vector<bool> used(customFormats_.size());
+  for (const auto& cellFormat : cellFormats_) {
+    const int format = cellFormat.first;
+    if (format >= FirstCustomFormat)
+      used[static_cast<std::size_t>(format - FirstCustomFormat)] = true;
+  }
+  if (const auto count = std::count(used.begin(), used.end(), true); count > 0) {
+    xml.Open("numFmts", {{"count", std::to_string(count)}});
     for (std::size_t i = 0; i < customFormats_.size(); ++i) {
+      if (!used[i]) continue;
       xml.Empty("numFmt", {{"numFmtId", std::to_string(FirstCustomFormat + static_cast<int>(i))},
                            {"formatCode", customFormats_[i]}});
     }
