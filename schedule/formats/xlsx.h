@@ -114,8 +114,8 @@ class TWorkbookWriter {
   void Number(std::string_view plainDecimal, int format = 0, TCellStyle style = TCellStyle::Plain);
   // Cells that Excel shows as one; given before Finish. Rows and columns count from 1; a range
   // given bottom-up or right to left is the same range. A range of one cell is left out, and so
-  // is one that overlaps another, as Excel would repair the workbook: of two, the one that starts
-  // higher up stays, the one given first where they start on the same row. A range past
+  // is one that overlaps another, which Excel would take for a damaged workbook: of two, the one
+  // that starts higher up stays, the one given first where they start on the same row. A range past
   // MaxSheetRows or MaxSheetColumns throws EWorkbookError as a cell there would.
   void Merge(const TCellRange& range);
   // The cells and rows throw EWorkbookError past MaxSheetColumns and MaxSheetRows.

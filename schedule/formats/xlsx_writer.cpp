@@ -282,10 +282,10 @@ void TWorkbookWriter::Text(std::string_view utf8, TCellStyle style) {
 
 int TWorkbookWriter::NumberFormat(std::string_view code) {
   if (IsGeneral(code)) return 0;
-  int id = 0;
-  for (const TBuiltInFormat& format : BuiltInFormats) {
-    if (format.code == code) id = format.id;
-  }
+  const auto builtIn =
+      std::find_if(std::begin(BuiltInFormats), std::end(BuiltInFormats),
+                   [&](const TBuiltInFormat& format) { return format.code == code; });
+  int id = builtIn == std::end(BuiltInFormats) ? 0 : builtIn->id;
   if (id == 0) {
     const auto found = customIds_.find(code);
     if (found != customIds_.end()) return found->second;
@@ -367,8 +367,9 @@ std::string TWorkbookWriter::StylesPart() const {
   std::vector<bool> used(customFormats_.size());
   for (const auto& cellFormat : cellFormats_) {
     const int format = cellFormat.first;
-    if (format >= FirstCustomFormat)
+    if (format >= FirstCustomFormat) {
       used[static_cast<std::size_t>(format - FirstCustomFormat)] = true;
+    }
   }
   if (const auto count = std::count(used.begin(), used.end(), true); count > 0) {
     xml.Open("numFmts", {{"count", std::to_string(count)}});
