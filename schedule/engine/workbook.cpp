@@ -27,7 +27,13 @@ class TWorkbookSink : public IRecordSink {
       writer_.Text(field.text, StyleOf(field.verdict));
     }
   }
-  void EndRecord() override { writer_.EndRow(); }
+  void StartRecord(long long, TRecordKind kind) override {
+    if (kind == TRecordKind::Header) writer_.FreezeRows(records_ + 1);
+  }
+  void EndRecord() override {
+    writer_.EndRow();
+    ++records_;
+  }
   bool WritesNumbers() const override { return true; }
   void Merge(const TCellRange& range) override { writer_.Merge(range); }
   void Finish() override {
@@ -49,6 +55,7 @@ class TWorkbookSink : public IRecordSink {
 
   std::ostream& out_;
   TWorkbookWriter writer_;
+  long long records_ = 0;
   std::vector<std::pair<std::string, int>> formats_;
 };
 

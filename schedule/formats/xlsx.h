@@ -118,6 +118,9 @@ class TWorkbookWriter {
   // that starts higher up stays, the one given first where they start on the same row. A range past
   // MaxSheetRows or MaxSheetColumns throws EWorkbookError as a cell there would.
   void Merge(const TCellRange& range);
+  // The rows that stay in view, 1 unless told: a header below a title keeps its title with it.
+  // Told before the sheet's first 256 KiB are written, else the first row stays.
+  void FreezeRows(long long rows);
   // The cells and rows throw EWorkbookError past MaxSheetColumns and MaxSheetRows.
   void EndRow();
   // Writes the whole workbook; throws EStreamError when the stream cannot take it.
@@ -133,7 +136,10 @@ class TWorkbookWriter {
   void AppendMerges();
 
   std::string sheetName_;
-  std::string sheet_;  // the sheet's XML not yet deflated
+  std::string sheet_;        // the sheet's XML not yet deflated
+  std::size_t viewsAt_ = 0;  // where the sheet's views go in it, until its first flush
+  bool viewsWritten_ = false;
+  long long frozenRows_ = 1;
   TMarkupWriter xml_;
   TDeflater deflater_;
   std::uint32_t crc_ = 0;

@@ -117,11 +117,22 @@ constexpr TBuiltInFormat BuiltInFormats[] = {
 };
 constexpr int FirstCustomFormat = 164;
 
-constexpr std::string_view SheetViews =
-    "<sheetViews><sheetView workbookViewId=\"0\">"
-    "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
-    "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/>"
-    "</sheetView></sheetViews>";
+// The first `rows` rows frozen. Built piece by piece: GCC 12 at -O3 warns falsely of an overlap
+// in "x" + std::string.
+std::string SheetViews(long long rows) {
+  const std::string first = "A" + std::to_string(rows + 1);
+  std::string views = "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"";
+  views += std::to_string(rows);
+  views += "\" topLeftCell=\"";
+  views += first;
+  views +=
+      "\" activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\" activeCell=\"";
+  views += first;
+  views += "\" sqref=\"";
+  views += first;
+  views += "\"/></sheetView></sheetViews>";
+  return views;
+}
 
 void AppendNumber(std::string& out, long long value) {
   char digits[24];
@@ -240,8 +251,13 @@ TWorkbookWriter::TWorkbookWriter(std::string sheetName)
   sheet_.reserve(FlushBytes + (std::size_t{1} << 16));
   sheet_ += Declaration;
   xml_.Open("worksheet", {{"xmlns", MainNamespace}, {"xmlns:r", RelationshipsNamespace}});
-  sheet_ += SheetViews;
+  viewsAt_ = sheet_.size();
   xml_.Open("sheetData");
+}
+
+void TWorkbookWriter::FreezeRows(long long rows) {
+  VD_EXPECTS(rows >= 1);
+  frozenRows_ = rows;
 }
 
 // The cells are nearly all of a sheet: written straight, not through the element writer, which
@@ -409,6 +425,10 @@ void TWorkbookWriter::EndRow() {
 }
 
 void TWorkbookWriter::Flush() {
+  if (!viewsWritten_) {
+    sheet_.insert(viewsAt_, SheetViews(frozenRows_));
+    viewsWritten_ = true;
+  }
   crc_ = Crc32(sheet_, crc_);
   size_ += sheet_.size();
   deflater_.Add(sheet_);
