@@ -2,6 +2,7 @@
 #include "schedule/console/program.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <iterator>
 #include <map>
@@ -39,6 +40,8 @@ struct TArguments {
   std::optional<TEncoding> encoding;
   std::optional<TOutputEncoding> outputEncoding;
   std::optional<std::string> sheet;
+  std::optional<long long> headerRow;
+  std::optional<TNames> names;
   bool table = false;
   bool help = false;
   bool version = false;
@@ -113,6 +116,25 @@ void StoreOutputEncoding(TArguments& parsed, const TOption&, const std::string& 
   }
 }
 
+void StoreHeaderRow(TArguments& parsed, const TOption&, const std::string& value) {
+  long long row = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), row);
+  if (error != std::errc() || end != value.data() + value.size() || row < 1) {
+    throw EBadOption("--header-row 需要一个正整数（行号，从 1 起），而不是 '" + value + "'");
+  }
+  parsed.headerRow = row;
+}
+
+void StoreNames(TArguments& parsed, const TOption&, const std::string& value) {
+  if (value == "en") {
+    parsed.names = TNames::English;
+  } else if (value == "zh") {
+    parsed.names = TNames::Chinese;
+  } else {
+    throw EBadOption("--names 只能是 en 或 zh，而不是 '" + value + "'");
+  }
+}
+
 // In the order of the usage.
 constexpr TOption Options[] = {
     {.name = "--output",
@@ -146,7 +168,17 @@ constexpr TOption Options[] = {
     {.name = "--sheet",
      .store = StoreText<&TArguments::sheet>,
      .value = "名称",
-     .help = "读取工作簿中的这张工作表（默认: 第一张）"},
+     .help = "读取工作簿中的这张工作表（默认: 第一张可见的）"},
+    {.name = "--header-row",
+     .store = StoreHeaderRow,
+     .value = "行号",
+     .help = "表头所在的行（默认: 前 20 行中第一个含有全部必需列的行，\n"
+             "其上的行如标题原样输出）"},
+    {.name = "--names",
+     .store = StoreNames,
+     .value = "en|zh",
+     .help = "结果列名和判定（ok/high 或 合格/超限）的语言\n"
+             "（默认: 与表头相同）"},
     {.name = "--luminaire", .store = StoreCircuit, .value = "名称", .choice = &TCircuit::luminaire},
     {.name = "--cross-section",
      .store = StoreCircuit,
@@ -489,6 +521,8 @@ int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TCon
                                  .delimiter = arguments.delimiter,
                                  .encoding = arguments.encoding,
                                  .limit = LimitOf(arguments, decimalSymbol),
+                                 .headerRow = arguments.headerRow,
+                                 .names = arguments.names,
                                  .progress = Progress(console, progressShown)};
   // A workbook is told by its first bytes, whatever its name.
   std::string start(4, '\0');

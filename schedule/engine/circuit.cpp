@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/engine/circuit.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <variant>
 
 #include "core/contract.h"
@@ -37,6 +39,36 @@ bool IsCopper(TDropCase which) {
   return which == TDropCase::CuSinglePhase || which == TDropCase::CuThreePhase;
 }
 
+bool Names(std::string_view cell, std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) {
+    if (text::SameIgnoringAsciiCase(cell, name)) return true;
+  }
+  return false;
+}
+
+// The row's own case from its conductor and phases cells, or the row's error.
+std::variant<std::size_t, std::string> OwnCase(std::string_view conductor,
+                                               std::string_view phases) {
+  bool copper = false;
+  if (Names(conductor, {"cu", "铜", "铜芯", "copper"})) {
+    copper = true;
+  } else if (!Names(conductor, {"al", "铝", "铝芯", "aluminium", "aluminum"})) {
+    return "导线材质 '" + Quotable(conductor) + "' 不是铜芯（cu）或铝芯（al）";
+  }
+  bool single = false;
+  if (Names(phases, {"1", "单相", "1φ", "1Φ", "1ph"})) {
+    single = true;
+  } else if (!Names(phases, {"3", "三相", "3φ", "3Φ", "3ph", "三相四线"})) {
+    return "相数 '" + Quotable(phases) + "' 不是单相（1）或三相（3）";
+  }
+  const TDropCase which = single ? (copper ? TDropCase::CuSinglePhase : TDropCase::AlSinglePhase)
+                                 : (copper ? TDropCase::CuThreePhase : TDropCase::AlThreePhase);
+  for (std::size_t i = 0; i < DropCases.size(); ++i) {
+    if (DropCases[i] == which) return i;
+  }
+  return std::size_t{0};
+}
+
 }  // namespace
 
 float ReadLimit(std::string_view text, std::string_view decimalSymbol) {
@@ -48,20 +80,27 @@ float ReadLimit(std::string_view text, std::string_view decimalSymbol) {
   return ReadSingle(text, decimalSymbol);
 }
 
-std::string_view VerdictText(std::optional<TDropVerdict> verdict) {
+std::string_view VerdictText(std::optional<TDropVerdict> verdict, TNames names) {
   if (!verdict) return {};
+  if (names == TNames::Chinese) return *verdict == TDropVerdict::TooHigh ? "超限" : "合格";
   return *verdict == TDropVerdict::TooHigh ? "high" : "ok";
 }
 
-std::string_view TCircuitResult::Text(std::size_t column) const {
-  VD_EXPECTS(column <= ErrorColumn);
+std::string_view TCircuitResult::Text(std::size_t column, TNames names) const {
+  VD_EXPECTS(column <= OwnCaseColumn(TResultKind::LongestRun));
   if (column == ErrorColumn) return error;
+  if (column > ErrorColumn) {
+    if (!ownCase) return {};
+    return Text(
+        ResultColumn(static_cast<TResultKind>(column - OwnCaseColumn(TResultKind::Drop)), *ownCase),
+        names);
+  }
   const std::size_t which = column % DropCases.size();
   switch (static_cast<TResultKind>(column / DropCases.size())) {
     case TResultKind::Drop:
       return shown[which];
     case TResultKind::Verdict:
-      return VerdictText(verdict[which]);
+      return VerdictText(verdict[which], names);
     case TResultKind::SmallestSize:
       return smallestSize[which];
     case TResultKind::LongestRun:
@@ -71,7 +110,15 @@ std::string_view TCircuitResult::Text(std::size_t column) const {
 }
 
 std::optional<TDropVerdict> TCircuitResult::Mark(std::size_t column) const {
+  if (column == OwnCaseColumn(TResultKind::Drop)) {
+    return ownCase ? verdict[*ownCase] : std::nullopt;
+  }
   return column < DropCases.size() ? verdict[column] : std::nullopt;
+}
+
+bool TCircuitResult::OverLimit() const {
+  if (ownCase) return verdict[*ownCase] == TDropVerdict::TooHigh;
+  return std::find(verdict.begin(), verdict.end(), TDropVerdict::TooHigh) != verdict.end();
 }
 
 void TCircuitResult::Clear() {
@@ -81,6 +128,7 @@ void TCircuitResult::Clear() {
     smallestSize[i].clear();
     longestRun[i].clear();
   }
+  ownCase.reset();
   errorKind = TCircuitError::None;
   error.clear();
   input.reset();
@@ -187,6 +235,16 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
     }
   }
 
+  const std::string_view conductorName = TrimBlanks(circuit.conductor);
+  const std::string_view phasesName = TrimBlanks(circuit.phases);
+  if (!conductorName.empty() && !phasesName.empty()) {
+    std::variant<std::size_t, std::string> own = OwnCase(conductorName, phasesName);
+    if (std::string* problem = std::get_if<std::string>(&own)) {
+      return fail(TCircuitError::Input, std::move(*problem));
+    }
+    result.ownCase = std::get<std::size_t>(own);
+  }
+
   result.limit = limit;
 
   const TLuminaire& lamp = luminaires_[static_cast<std::size_t>(luminaire)];
@@ -201,9 +259,24 @@ void TCircuitCalculator::Compute(const TCircuit& circuit, TCircuitResult& result
                            .alX = conductor.alXValue,
                            .L = 0,
                            .P = 0};
-    const auto read = ReadDropFields(circuit.fields, table, decimalSymbol_);
+    // Spreadsheets write a whole number as "100.0" or "1,000", people as "１００ ".
+    const std::string length = WholeNumberCell(circuit.fields.length, decimalSymbol_);
+    const std::string load = WholeNumberCell(circuit.fields.load, decimalSymbol_);
+    TFieldTexts fields = circuit.fields;
+    fields.length = length;
+    fields.load = load;
+    const auto read = ReadDropFields(fields, table, decimalSymbol_);
     if (const auto* stop = std::get_if<TFieldStop>(&read)) {
-      return fail(TCircuitError::Window, std::string(text::StopMessage(*stop)));
+      std::string message(text::StopMessage(*stop));
+      const bool ofLength = *stop == TFieldStop::LengthNotWhole;
+      if (const std::string_view number = ofLength ? length : load;
+          HasFraction(number, decimalSymbol_)) {
+        message += ofLength ? "线路长度以整米计，" : "计算负荷以整瓦计，";
+        message += "'";
+        message += number;
+        message += "' 不是整数";
+      }
+      return fail(TCircuitError::Window, std::move(message));
     }
     in = std::get<TDropInput>(read);
     result.input = in;

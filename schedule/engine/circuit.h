@@ -47,6 +47,9 @@ struct TCircuit {
   TFieldTexts fields;
   // The row's limit in percent; empty takes the run's.
   std::string_view limit;
+  // The row's own case, when both are given: "cu", "铜芯", …; "3", "三相", ….
+  std::string_view conductor;
+  std::string_view phases;
 };
 
 enum class TCircuitError {
@@ -64,10 +67,17 @@ constexpr std::size_t ResultColumn(TResultKind kind, std::size_t dropCase) {
 }
 inline constexpr std::size_t ErrorColumn =
     ResultColumn(TResultKind::LongestRun, 0) + DropCases.size();
+// The row's own case's result of a kind: OwnCaseColumn(TResultKind::Drop) == 17.
+constexpr std::size_t OwnCaseColumn(TResultKind kind) {
+  return ErrorColumn + 1 + static_cast<std::size_t>(kind);
+}
 
-// How a verdict is written in a file or a page: "ok", "high"; no verdict (no data, not
-// computed) is "".
-std::string_view VerdictText(std::optional<TDropVerdict> verdict);
+// The language of the result columns' names and of the verdicts.
+enum class TNames { English, Chinese };
+
+// How a verdict is written in a file or a page: "ok", "high" (合格, 超限 in Chinese); no verdict
+// (no data, not computed) is "".
+std::string_view VerdictText(std::optional<TDropVerdict> verdict, TNames names = TNames::English);
 
 // In the order of DropCases. A text is empty where the calculation did not get that far.
 struct TCircuitResult {
@@ -75,6 +85,8 @@ struct TCircuitResult {
   std::array<std::optional<TDropVerdict>, 4> verdict;  // none where there is no data
   std::array<std::string, 4> smallestSize;             // a size, "none", or empty (not computed)
   std::array<std::string, 4> longestRun;  // metres, "none", "无数据", or empty (not computed)
+  // The row's own case, an index into DropCases, where the row gives one.
+  std::optional<std::size_t> ownCase;
   TCircuitError errorKind = TCircuitError::None;
   std::string error;
   // What the calculation read, once it got that far: the values it computed with, and the limit
@@ -82,10 +94,14 @@ struct TCircuitResult {
   std::optional<TDropInput> input;
   float limit = DropLimitPercent;
 
-  // The text of an output column (ResultColumn or ErrorColumn), as a file writes it.
-  std::string_view Text(std::size_t column) const;
+  // The text of a result column (ResultColumn, ErrorColumn or OwnCaseColumn), as a file writes
+  // it.
+  std::string_view Text(std::size_t column, TNames names = TNames::English) const;
   // The verdict that marks a drop's column, as the window colours it; none for the others.
   std::optional<TDropVerdict> Mark(std::size_t column) const;
+  // Whether a drop at or above the limit counts: in the row's own case where it has one, else
+  // in any case.
+  bool OverLimit() const;
 
   // Empties every text, keeping the buffers.
   void Clear();

@@ -67,6 +67,74 @@ std::string NormalName(std::string_view text) {
   return out;
 }
 
+std::string WholeNumberCell(std::string_view text, std::string_view decimalSymbol) {
+  if (text.find_first_not_of("0123456789") == std::string_view::npos) return std::string(text);
+  text = TrimBlanks(text);
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const text::TDecoded decoded = text::DecodeUtf8(text.substr(at));
+    if (decoded.length == 0) {
+      folded += text[at++];
+      continue;
+    }
+    // A Chinese input method's fullwidth digits and signs.
+    if (decoded.code >= U'\uFF01' && decoded.code <= U'\uFF5E') {
+      folded += static_cast<char>(decoded.code - 0xFF01 + 0x21);
+    } else {
+      folded.append(text.substr(at, decoded.length));
+    }
+    at += decoded.length;
+  }
+  // The separator that cannot be taken for the decimal symbol: ',' beside '.', '.' beside ','.
+  const char separator = decimalSymbol == "." ? ',' : decimalSymbol == "," ? '.' : '\0';
+  std::string_view rest = folded;
+  std::string digits;
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+    digits += rest.front();
+    rest.remove_prefix(1);
+  }
+  const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  std::size_t group = 0;
+  bool grouped = false;
+  std::size_t at = 0;
+  for (; at < rest.size() && (isDigit(rest[at]) || (separator != '\0' && rest[at] == separator));
+       ++at) {
+    if (rest[at] == separator) {
+      // Groups of three after the first of one to three digits.
+      if (group == 0 || group > 3 || (grouped && group != 3)) return folded;
+      grouped = true;
+      group = 0;
+    } else {
+      digits += rest[at];
+      ++group;
+    }
+  }
+  if (group == 0 || (grouped && group != 3)) return folded;
+  rest.remove_prefix(at);
+  if (!decimalSymbol.empty() && rest.starts_with(decimalSymbol)) {
+    const std::string_view fraction = rest.substr(decimalSymbol.size());
+    if (fraction.empty() || fraction.find_first_not_of('0') != std::string_view::npos) {
+      return folded;
+    }
+    rest = {};
+  }
+  return rest.empty() ? digits : folded;
+}
+
+bool HasFraction(std::string_view number, std::string_view decimalSymbol) {
+  if (decimalSymbol.empty()) return false;
+  const std::size_t at = number.find(decimalSymbol);
+  if (at == std::string_view::npos) return false;
+  const std::string_view whole = number.substr(0, at);
+  const std::string_view fraction = number.substr(at + decimalSymbol.size());
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return digits(whole.starts_with('-') || whole.starts_with('+') ? whole.substr(1) : whole) &&
+         digits(fraction);
+}
+
 bool NoText(const std::vector<std::string>& fields) {
   return std::all_of(fields.begin(), fields.end(),
                      [](const std::string& field) { return field.empty(); });

@@ -36,6 +36,8 @@ std::string ProblemText(TCsvProblem problem) {
       return "字段的结束引号后还有文字";
     case TCsvProblem::TooLong:
       return "一行超过 " + SizeText(MaxRecordBytes);
+    case TCsvProblem::TooManyFields:
+      return "一行超过 " + std::to_string(MaxRecordFields) + " 个字段";
     case TCsvProblem::None:
       break;
   }
@@ -60,6 +62,12 @@ struct TRow {
   std::vector<std::string> fields;
   long long line = 0;
   std::string problem;
+  // Beyond what a run takes: the whole run is refused.
+  bool tooLong = false;
+  // The fields whose bytes are no text in the input's encoding, with those bytes.
+  std::vector<std::pair<std::size_t, std::string>> invalid;
+  // A worksheet row's number cells, by column.
+  const std::vector<TSheetNumber>* numbers = nullptr;
 
   bool Empty() const { return NoText(fields); }
 };
@@ -75,6 +83,9 @@ class IRowSource {
 void Decode(TCsvRecord& record, TEncoding encoding, TRow& row) {
   row.line = record.line;
   row.problem = ProblemText(record.problem);
+  row.tooLong =
+      record.problem == TCsvProblem::TooLong || record.problem == TCsvProblem::TooManyFields;
+  row.invalid.clear();
   row.fields.resize(record.fields.size());
   bool valid = true;
   for (std::size_t k = 0; k < record.fields.size(); ++k) {
@@ -85,12 +96,14 @@ void Decode(TCsvRecord& record, TEncoding encoding, TRow& row) {
         field.swap(bytes);
       } else {
         field = text::RepairedUtf8(bytes);
+        row.invalid.emplace_back(k, bytes);
         valid = false;
       }
     } else if (std::optional<std::string> utf8 = text::Utf8FromGb18030(bytes)) {
       field = std::move(*utf8);
     } else {
       field = text::RepairedUtf8FromGb18030(bytes);
+      row.invalid.emplace_back(k, bytes);
       valid = false;
     }
   }
@@ -112,12 +125,13 @@ class TCsvRows : public IRowSource {
   TCsvRecord record_;
 };
 
-class TSheetRows : public IRowSource {
+class TWorksheetRows : public IRowSource {
  public:
-  explicit TSheetRows(const std::vector<std::vector<std::string>>& rows) : rows_(rows) {}
+  explicit TWorksheetRows(const TSheetRows& sheet) : sheet_(sheet) {}
   bool Next(TRow& row) override {
-    if (next_ == rows_.size()) return false;
-    row.fields = rows_[next_];
+    if (next_ == sheet_.rows.size()) return false;
+    row.fields = sheet_.rows[next_];
+    row.numbers = next_ < sheet_.numbers.size() ? &sheet_.numbers[next_] : nullptr;
     row.line = static_cast<long long>(++next_);
     row.problem.clear();
     for (std::string& field : row.fields) {
@@ -127,7 +141,7 @@ class TSheetRows : public IRowSource {
   }
 
  private:
-  const std::vector<std::vector<std::string>>& rows_;
+  const TSheetRows& sheet_;
   std::size_t next_ = 0;
 };
 
@@ -162,26 +176,245 @@ std::string HeaderProblem(const TRow& row, const THeader& header, std::string_vi
 
 namespace {
 
-TScheduleSummary Run(IRowSource& source, const TInputForm& form, const TSinkFactory& makeSink,
-                     std::ostream& log, const TScheduleOptions& options, std::string_view tried) {
-  TRow row;
-  if (!source.Next(row)) throw EUnusableSchedule("输入是空的，没有表头");
-  const THeader header = ReadHeader(row.fields);
-  if (const std::string problem = HeaderProblem(row, header, tried); !problem.empty()) {
-    throw EUnusableSchedule(problem);
+constexpr std::size_t FirstErrors = 5;
+
+// A result's number as a workbook writes it, made from the text the CSV has, so that the cell
+// shows exactly that text: "3.49%" is 0.0349 in "0.00%", "4.0" is 4 in "0.0", "120" 120 in "0".
+class TResultNumbers {
+ public:
+  explicit TResultNumbers(std::string_view decimalSymbol) : symbol_(decimalSymbol) {}
+
+  std::optional<TCellNumber> Of(std::size_t column, std::string_view text) {
+    if (column == ErrorColumn) return std::nullopt;
+    const auto kind =
+        static_cast<TResultKind>(column > ErrorColumn ? column - OwnCaseColumn(TResultKind::Drop)
+                                                      : column / DropCases.size());
+    if (kind == TResultKind::Verdict) return std::nullopt;
+    const bool percent = kind == TResultKind::Drop;
+    if (percent) {
+      if (!text.ends_with('%')) return std::nullopt;
+      text.remove_suffix(1);
+    }
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    std::string_view whole = text;
+    std::string_view fraction;
+    if (const std::size_t at = text.find(symbol_);
+        !symbol_.empty() && at != std::string_view::npos) {
+      whole = text.substr(0, at);
+      fraction = text.substr(at + symbol_.size());
+      if (fraction.empty()) return std::nullopt;
+    }
+    const auto digits = [](std::string_view part) {
+      return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.empty() || !digits(whole) || !digits(fraction)) return std::nullopt;
+
+    format_ = "0";
+    if (!fraction.empty()) {
+      format_ += '.';
+      format_.append(fraction.size(), '0');
+    }
+    if (percent) format_ += '%';
+
+    // The digits with the point moved two places to the left for a percentage.
+    std::string all(whole);
+    all += fraction;
+    std::ptrdiff_t point = static_cast<std::ptrdiff_t>(whole.size()) - (percent ? 2 : 0);
+    if (point <= 0) {
+      all.insert(0, static_cast<std::size_t>(1 - point), '0');
+      point = 1;
+    }
+    std::string_view integer = std::string_view(all).substr(0, static_cast<std::size_t>(point));
+    std::string_view decimals = std::string_view(all).substr(static_cast<std::size_t>(point));
+    while (integer.size() > 1 && integer.front() == '0') integer.remove_prefix(1);
+    while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
+    value_.clear();
+    if (negative && (integer != "0" || !decimals.empty())) value_ += '-';
+    value_ += integer;
+    if (!decimals.empty()) {
+      value_ += '.';
+      value_ += decimals;
+    }
+    return TCellNumber{.value = value_, .format = format_};
   }
+
+ private:
+  std::string_view symbol_;
+  std::string value_;
+  std::string format_;
+};
+
+// The header: the record that `headerRow` names, else the first of the first HeaderSearchRows
+// that names every required column. The records before it are kept in `above`.
+struct TFoundHeader {
+  TRow row;
+  THeader header;
+  std::vector<TRow> above;
+};
+
+void RefuseTooLong(const TRow& row) {
+  if (row.tooLong) throw EUnusableSchedule(AtLine(row.line, row.problem));
+}
+
+TFoundHeader FindHeader(IRowSource& source, const TScheduleOptions& options,
+                        std::string_view tried) {
+  TFoundHeader found;
+  std::optional<TRow> closest;
+  THeader closestHeader;
+  TRow row;
+  for (long long record = 1;; ++record) {
+    if (!source.Next(row)) {
+      if (record == 1) throw EUnusableSchedule("输入是空的，没有表头");
+      if (options.headerRow) {
+        throw EUnusableSchedule("表头应在第 " + std::to_string(*options.headerRow) +
+                                " 行，但输入只有 " + std::to_string(record - 1) + " 行");
+      }
+      break;
+    }
+    RefuseTooLong(row);
+    if (options.headerRow ? record == *options.headerRow : !row.Empty()) {
+      THeader header = ReadHeader(row.fields);
+      if (options.headerRow || header.missing.empty()) {
+        if (const std::string problem = HeaderProblem(row, header, tried); !problem.empty()) {
+          throw EUnusableSchedule(problem);
+        }
+        found.row = std::move(row);
+        found.header = std::move(header);
+        return found;
+      }
+      if (!closest || header.RequiredFound() > closestHeader.RequiredFound()) {
+        closest = row;
+        closestHeader = std::move(header);
+      }
+    }
+    found.above.push_back(row);
+    if (!options.headerRow && record == HeaderSearchRows) break;
+  }
+  if (!closest)
+    throw EUnusableSchedule("输入中没有表头：前 " + std::to_string(HeaderSearchRows) +
+                            " 行都是空的");
+  throw EUnusableSchedule(HeaderProblem(*closest, closestHeader, tried));
+}
+
+// Writes the records and counts what they come to.
+class TRun {
+ public:
+  TRun(IRecordSink& sink, const THeader& header, std::size_t width, TNames names,
+       const TScheduleOptions& options)
+      : sink_(sink),
+        header_(header),
+        width_(width),
+        names_(names),
+        numbers_(sink.WritesNumbers()),
+        results_(options.decimalSymbol) {}
+
+  // A record's own fields, the fields that stand in for its results, and the rest.
+  void Record(const TRow& row, const TCircuitResult* result) {
+    std::size_t invalid = 0;
+    std::size_t number = 0;
+    const auto echo = [&](std::size_t k) {
+      TField field{.text = row.fields[k]};
+      while (invalid < row.invalid.size() && row.invalid[invalid].first < k) ++invalid;
+      if (invalid < row.invalid.size() && row.invalid[invalid].first == k) {
+        field.inputBytes = row.invalid[invalid].second;
+      }
+      if (numbers_ && row.numbers) {
+        const std::vector<TSheetNumber>& cells = *row.numbers;
+        while (number < cells.size() && cells[number].column < k) ++number;
+        if (number < cells.size() && cells[number].column == k) {
+          field.number = TCellNumber{.value = cells[number].stored,
+                                     .format = formats_->at(cells[number].format)};
+        }
+      }
+      sink_.Field(field);
+    };
+    const auto computed = [&](std::size_t column) {
+      if (result == nullptr) return sink_.Field(std::string_view());
+      TField field{.text = result->Text(column, names_), .verdict = result->Mark(column)};
+      if (numbers_) field.number = results_.Of(column, field.text);
+      sink_.Field(field);
+    };
+    for (std::size_t k = 0; k < width_; ++k) {
+      if (header_.output[k]) {
+        computed(*header_.output[k]);
+      } else if (k < row.fields.size()) {
+        echo(k);
+      } else {
+        sink_.Field(std::string_view());
+      }
+    }
+    ForEachResult([&](std::size_t column) { computed(column); });
+    for (std::size_t k = width_; k < row.fields.size(); ++k) echo(k);
+    sink_.EndRecord();
+  }
+
+  void HeaderRecord(const TRow& row) {
+    for (std::size_t k = 0; k < row.fields.size(); ++k) sink_.Field(row.fields[k]);
+    ForEachResult([&](std::size_t column) { sink_.Field(ResultName(column, names_)); });
+    sink_.EndRecord();
+  }
+
+  void SetFormats(const std::vector<std::string>* formats) { formats_ = formats; }
+
+ private:
+  // The result columns that the header does not hold already, in their order.
+  template <class TVisit>
+  void ForEachResult(TVisit visit) const {
+    if (header_.HasOwnCase()) {
+      for (std::size_t kind = 0; kind < OwnCaseColumns.size(); ++kind) {
+        const std::size_t column = OwnCaseColumn(static_cast<TResultKind>(kind));
+        if (!header_.outputPresent[column]) visit(column);
+      }
+    }
+    for (std::size_t j = 0; j < OutputColumns.size(); ++j) {
+      if (!header_.outputPresent[j]) visit(j);
+    }
+  }
+
+  IRecordSink& sink_;
+  const THeader& header_;
+  std::size_t width_;
+  TNames names_;
+  bool numbers_;
+  TResultNumbers results_;
+  const std::vector<std::string>* formats_ = nullptr;
+};
+
+TScheduleSummary Run(IRowSource& source, const TInputForm& form, const TSinkFactory& makeSink,
+                     std::ostream& log, const TScheduleOptions& options, std::string_view tried,
+                     const TSheetRows* sheet = nullptr) {
+  TFoundHeader found = FindHeader(source, options, tried);
+  const THeader& header = found.header;
+  TRow& row = found.row;
   const std::unique_ptr<IRecordSink> sink = makeSink(form);
-  for (const std::string& name : header.unused) {
-    const std::string note = "列 '" + name + "' 未用于计算，原样输出";
-    log << note << '\n';
-    sink->Note(note);
+  const auto note = [&](const std::string& text) {
+    log << text << '\n';
+    sink->Note(text);
+  };
+  for (const std::string& name : header.unused) note("列 '" + name + "' 未用于计算，原样输出");
+  const auto& conductor = header.position[static_cast<std::size_t>(TColumn::Conductor)];
+  const auto& phases = header.position[static_cast<std::size_t>(TColumn::Phases)];
+  if (conductor.has_value() != phases.has_value()) {
+    std::string text = "列 '";
+    text += TrimBlanks(row.fields[conductor ? *conductor : *phases]);
+    text += "' 要与列 ";
+    text += conductor ? "phases（相数）" : "conductor（导线材质）";
+    text += " 同时给出才定出本回路的情况，未用于计算";
+    note(text);
   }
   const std::size_t width = row.fields.size();
-  for (const std::string& name : row.fields) sink->Field(name);
-  for (std::size_t j = 0; j < OutputColumns.size(); ++j) {
-    if (!header.outputPresent[j]) sink->Field(OutputColumns[j]);
+  const TNames names = options.names.value_or(header.chinese ? TNames::Chinese : TNames::English);
+  TRun run(*sink, header, width, names, options);
+  if (sheet) run.SetFormats(&sheet->formats);
+  for (TRow& title : found.above) {
+    sink->StartRecord(title.line, TRecordKind::Above);
+    if (form.workbook && title.fields.size() < width) title.fields.resize(width);
+    run.Record(title, nullptr);
   }
-  sink->EndRecord();
+  const long long headerLine = row.line;
+  sink->StartRecord(headerLine, TRecordKind::Header);
+  run.HeaderRecord(row);
 
   const TCircuitCalculator calculator(options.decimalSymbol,
                                       {.smallestSizes = options.smallestSizes,
@@ -191,9 +424,10 @@ TScheduleSummary Run(IRowSource& source, const TInputForm& form, const TSinkFact
   TCircuitResult result;
   long long seen = 0;
   while (source.Next(row)) {
+    RefuseTooLong(row);
     if (options.progress && ++seen % ProgressRows == 0) options.progress(seen);
     result.Clear();
-    sink->StartRow(row.line);
+    sink->StartRecord(row.line, TRecordKind::Row);
     // A worksheet's row ends at its last cell that holds something.
     if (form.workbook && row.fields.size() < width) row.fields.resize(width);
     const bool empty = row.problem.empty() && row.Empty();
@@ -221,21 +455,19 @@ TScheduleSummary Run(IRowSource& source, const TInputForm& form, const TSinkFact
         const std::string_view reported = logLine.empty() ? result.error : logLine;
         log << reported << '\n';
         sink->RowError(reported);
+        if (summary.firstErrors.size() < FirstErrors) summary.firstErrors.emplace_back(reported);
+      }
+      if (result.OverLimit()) ++summary.overLimit;
+    }
+    run.Record(row, &result);
+  }
+  if (sheet) {
+    // A merge over cells that the results fill would hide them.
+    for (const TCellRange& merge : sheet->merges) {
+      if (merge.lastColumn <= static_cast<long long>(width) || merge.lastRow < headerLine) {
+        sink->Merge(merge);
       }
     }
-
-    for (std::size_t k = 0; k < width; ++k) {
-      if (header.output[k]) {
-        sink->Field(result.Text(*header.output[k]), result.Mark(*header.output[k]));
-      } else {
-        sink->Field(k < row.fields.size() ? std::string_view(row.fields[k]) : std::string_view());
-      }
-    }
-    for (std::size_t j = 0; j < OutputColumns.size(); ++j) {
-      if (!header.outputPresent[j]) sink->Field(result.Text(j), result.Mark(j));
-    }
-    for (std::size_t k = width; k < row.fields.size(); ++k) sink->Field(row.fields[k]);
-    sink->EndRecord();
   }
   sink->Finish();
   return summary;
@@ -287,23 +519,29 @@ TEncoding DetectEncoding(TCsvReader& reader) {
   return characters >= MostlyUtf8 * strays ? TEncoding::Utf8 : TEncoding::Gb18030;
 }
 
-// The header line as records split by a delimiter, decoded.
-std::vector<std::string> HeaderNames(std::string_view start, char delimiter, TEncoding encoding) {
+// The most required columns that one of the first records names, split by a delimiter.
+int RequiredNamed(std::string_view start, char delimiter, TEncoding encoding,
+                  std::optional<long long> headerRow) {
   std::istringstream in{std::string(start)};
   TCsvReader reader(in, delimiter);
   TCsvRecord record;
   TRow row;
-  if (reader.Next(record)) Decode(record, encoding, row);
-  return row.fields;
+  int most = 0;
+  for (long long k = 1; k <= headerRow.value_or(HeaderSearchRows) && reader.Next(record); ++k) {
+    if (headerRow && k != *headerRow) continue;
+    Decode(record, encoding, row);
+    most = std::max(most, ReadHeader(row.fields).RequiredFound());
+  }
+  return most;
 }
 
-char DetectDelimiter(TCsvReader& reader, TEncoding encoding) {
+char DetectDelimiter(TCsvReader& reader, TEncoding encoding, std::optional<long long> headerRow) {
   std::string_view start = reader.Lookahead(EncodingWindowBytes);
   if (start.substr(0, 3) == ByteOrderMark) start.remove_prefix(3);
   int best = -1;
   char chosen = ',';
   for (const char delimiter : {',', ';', '\t'}) {
-    const int found = ReadHeader(HeaderNames(start, delimiter, encoding)).RequiredFound();
+    const int found = RequiredNamed(start, delimiter, encoding, headerRow);
     if (found > best) {
       best = found;
       chosen = delimiter;
@@ -331,15 +569,21 @@ void RejectOtherForms(TCsvReader& reader) {
 
 class TCsvSink : public IRecordSink {
  public:
-  TCsvSink(std::ostream& out, char delimiter, TOutputEncoding encoding)
-      : writer_(out, delimiter), encoding_(encoding) {
+  TCsvSink(std::ostream& out, char delimiter, TOutputEncoding encoding,
+           std::optional<TEncoding> inputEncoding)
+      : writer_(out, delimiter),
+        encoding_(encoding),
+        inputBytes_(inputEncoding && (*inputEncoding == TEncoding::Gb18030) ==
+                                         (encoding == TOutputEncoding::Gb18030)) {
     if (encoding == TOutputEncoding::Utf8WithMark) writer_.Raw(ByteOrderMark);
   }
-  void Field(std::string_view text, std::optional<TDropVerdict>) override {
-    if (encoding_ == TOutputEncoding::Gb18030 && !text::IsAscii(text)) {
-      writer_.Field(text::Gb18030FromUtf8(text));
+  void Field(const TField& field) override {
+    if (inputBytes_ && field.inputBytes) {
+      writer_.Field(*field.inputBytes);
+    } else if (encoding_ == TOutputEncoding::Gb18030 && !text::IsAscii(field.text)) {
+      writer_.Field(text::Gb18030FromUtf8(field.text));
     } else {
-      writer_.Field(text);
+      writer_.Field(field.text);
     }
   }
   void EndRecord() override { writer_.EndRecord(); }
@@ -348,6 +592,7 @@ class TCsvSink : public IRecordSink {
  private:
   TCsvWriter writer_;
   TOutputEncoding encoding_;
+  bool inputBytes_;
 };
 
 }  // namespace
@@ -357,8 +602,9 @@ TOutputEncoding CsvOutputEncoding(const TInputForm& form, bool markUtf8) {
   return markUtf8 || form.byteOrderMark ? TOutputEncoding::Utf8WithMark : TOutputEncoding::Utf8;
 }
 
-std::unique_ptr<IRecordSink> CsvSink(std::ostream& out, char delimiter, TOutputEncoding encoding) {
-  return std::make_unique<TCsvSink>(out, delimiter, encoding);
+std::unique_ptr<IRecordSink> CsvSink(std::ostream& out, char delimiter, TOutputEncoding encoding,
+                                     std::optional<TEncoding> inputEncoding) {
+  return std::make_unique<TCsvSink>(out, delimiter, encoding, inputEncoding);
 }
 
 TScheduleSummary RunSchedule(std::istream& in, const TSinkFactory& sink, std::ostream& log,
@@ -368,24 +614,24 @@ TScheduleSummary RunSchedule(std::istream& in, const TSinkFactory& sink, std::os
   TInputForm form;
   form.encoding = options.encoding ? *options.encoding : DetectEncoding(reader);
   form.byteOrderMark = reader.Lookahead(3) == ByteOrderMark;
-  form.delimiter = options.delimiter ? *options.delimiter : DetectDelimiter(reader, form.encoding);
+  form.delimiter = options.delimiter ? *options.delimiter
+                                     : DetectDelimiter(reader, form.encoding, options.headerRow);
   reader.SetDelimiter(form.delimiter);
   const std::string tried = options.delimiter ? DelimiterName(form.delimiter) : "','、';' 和制表符";
   TCsvRows rows(reader, form.encoding);
   return Run(rows, form, sink, log, options, tried);
 }
 
-TScheduleSummary RunSchedule(const std::vector<std::vector<std::string>>& rows,
-                             const TSinkFactory& sink, std::ostream& log,
+TScheduleSummary RunSchedule(const TSheetRows& sheet, const TSinkFactory& sink, std::ostream& log,
                              const TScheduleOptions& options) {
-  TSheetRows source(rows);
-  return Run(source, TInputForm{.workbook = true}, sink, log, options, {});
+  TWorksheetRows source(sheet);
+  return Run(source, TInputForm{.workbook = true}, sink, log, options, {}, &sheet);
 }
 
 TScheduleSummary RunSchedule(std::istream& in, std::ostream& out, std::ostream& log,
                              const TScheduleOptions& options) {
   const TSinkFactory csv = [&out](const TInputForm& form) {
-    return CsvSink(out, form.delimiter, CsvOutputEncoding(form, false));
+    return CsvSink(out, form.delimiter, CsvOutputEncoding(form, false), form.encoding);
   };
   return RunSchedule(in, csv, log, options);
 }

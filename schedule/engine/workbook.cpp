@@ -2,6 +2,8 @@
 #include "schedule/engine/workbook.h"
 
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "schedule/formats/errors.h"
 
@@ -18,10 +20,22 @@ TCellStyle StyleOf(std::optional<TDropVerdict> verdict) {
 class TWorkbookSink : public IRecordSink {
  public:
   explicit TWorkbookSink(std::ostream& out) : out_(out), writer_(std::string(SheetName)) {}
-  void Field(std::string_view text, std::optional<TDropVerdict> verdict) override {
-    writer_.Text(text, StyleOf(verdict));
+  void Field(const TField& field) override {
+    if (field.number) {
+      writer_.Number(field.number->value, Format(field.number->format), StyleOf(field.verdict));
+    } else {
+      writer_.Text(field.text, StyleOf(field.verdict));
+    }
   }
-  void EndRecord() override { writer_.EndRow(); }
+  void StartRecord(long long, TRecordKind kind) override {
+    if (kind == TRecordKind::Header) writer_.FreezeRows(records_ + 1);
+  }
+  void EndRecord() override {
+    writer_.EndRow();
+    ++records_;
+  }
+  bool WritesNumbers() const override { return true; }
+  void Merge(const TCellRange& range) override { writer_.Merge(range); }
   void Finish() override {
     writer_.Finish(out_);
     out_.flush();
@@ -29,8 +43,20 @@ class TWorkbookSink : public IRecordSink {
   }
 
  private:
+  // A workbook has few formats: the last one asked for is nearly always the next.
+  int Format(std::string_view code) {
+    for (const auto& [known, handle] : formats_) {
+      if (known == code) return handle;
+    }
+    const int handle = writer_.NumberFormat(code);
+    formats_.emplace_back(std::string(code), handle);
+    return handle;
+  }
+
   std::ostream& out_;
   TWorkbookWriter writer_;
+  long long records_ = 0;
+  std::vector<std::pair<std::string, int>> formats_;
 };
 
 // Reads one stream after the other, so that bytes looked at to tell the input's form are read
@@ -79,12 +105,6 @@ bool LooksLikeWorkbook(std::string_view firstBytes) {
   return LooksLikeZip(firstBytes);
 }
 
-std::vector<std::vector<std::string>> ReadWorkbookRows(std::string_view bytes,
-                                                       std::string_view sheetName,
-                                                       std::string_view decimalSymbol) {
-  return ReadWorkbook(bytes, sheetName, decimalSymbol).rows;
-}
-
 std::unique_ptr<IRecordSink> WorkbookSink(std::ostream& out) {
   return std::make_unique<TWorkbookSink>(out);
 }
@@ -94,7 +114,8 @@ TSinkFactory OutputSink(std::ostream& out, const TOutputChoice& choice) {
     if (choice.workbook) return WorkbookSink(out);
     const TOutputEncoding encoding =
         choice.encoding.value_or(CsvOutputEncoding(form, choice.toFile));
-    return CsvSink(out, form.workbook ? choice.delimiter.value_or(',') : form.delimiter, encoding);
+    return CsvSink(out, form.workbook ? choice.delimiter.value_or(',') : form.delimiter, encoding,
+                   form.workbook ? std::nullopt : std::optional(form.encoding));
   };
 }
 
@@ -102,9 +123,9 @@ TScheduleSummary RunAnySchedule(std::string_view head, std::istream& rest,
                                 std::string_view sheetName, const TSinkFactory& sink,
                                 std::ostream& log, const TScheduleOptions& options) {
   if (LooksLikeWorkbook(head)) {
-    const std::vector<std::vector<std::string>> rows =
-        ReadWorkbookRows(std::string(head) + ReadAll(rest), sheetName, options.decimalSymbol);
-    return RunSchedule(rows, sink, log, options);
+    const TSheetRows sheet =
+        ReadWorkbook(std::string(head) + ReadAll(rest), sheetName, options.decimalSymbol);
+    return RunSchedule(sheet, sink, log, options);
   }
   std::istringstream first{std::string(head)};
   TJoinedBuffer joined(first, rest);

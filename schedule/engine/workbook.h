@@ -4,9 +4,8 @@
 // colours (green below the limit, red at or above it).
 //
 //   LooksLikeWorkbook("PK\x03\x04")                    a zip container, whatever the file's name
-//   ReadWorkbookRows(bytes, "", ".")                  every row from the sheet's first, as the
-//                                                     cells show in the General format
-//   ReadWorkbookRows("not a zip", "", ".")            throws EWorkbookError "不是 .xlsx 工作簿"
+// The workbook keeps the input's numbers as numbers with their formats, the results' numbers as
+// numbers that show the CSV's texts ("3.49%" is 0.0349 in "0.00%"), and the input's merges.
 #pragma once
 
 #include <istream>
@@ -24,10 +23,6 @@ namespace vd::schedule {
 
 bool LooksLikeWorkbook(std::string_view firstBytes);
 
-std::vector<std::vector<std::string>> ReadWorkbookRows(std::string_view bytes,
-                                                       std::string_view sheetName,
-                                                       std::string_view decimalSymbol);
-
 std::unique_ptr<IRecordSink> WorkbookSink(std::ostream& out);
 
 // Where the results go, as voltage-drop-schedule writes them: a workbook, or CSV in the input's
@@ -43,7 +38,7 @@ TSinkFactory OutputSink(std::ostream& out, const TOutputChoice& choice);
 
 // A schedule of either form, told by its first bytes whatever its name: `head` holds them (four
 // are enough) and `rest` what follows. A workbook is read whole, at most 256 MiB, from its first
-// sheet or the one named; CSV is read as a stream. Throws as RunSchedule and ReadWorkbookRows do.
+// sheet or the one named; CSV is read as a stream. Throws as RunSchedule and ReadWorkbook do.
 TScheduleSummary RunAnySchedule(std::string_view head, std::istream& rest,
                                 std::string_view sheetName, const TSinkFactory& sink,
                                 std::ostream& log, const TScheduleOptions& options);

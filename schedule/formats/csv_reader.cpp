@@ -128,6 +128,9 @@ bool TCsvReader::Next(TCsvRecord& record) {
       if (++bytes > MaxRecordBytes) {
         record.problem = TCsvProblem::TooLong;
         --count;
+      } else if (count == MaxRecordFields) {
+        setProblem(TCsvProblem::TooManyFields);
+        --count;
       }
       continue;
     }

@@ -15,6 +15,7 @@
 //   "ab"c,d                   -> TCsvProblem::TextAfterQuote
 //   more than MaxRecordBytes  -> TCsvProblem::TooLong (fields cut, the rest skipped to the
 //                                record's end)
+//   more than MaxRecordFields -> TCsvProblem::TooManyFields (the last field used again)
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,7 @@
 
 namespace vd::schedule {
 
-enum class TCsvProblem { None, UnclosedQuote, TextAfterQuote, TooLong };
+enum class TCsvProblem { None, UnclosedQuote, TextAfterQuote, TooLong, TooManyFields };
 
 struct TCsvRecord {
   std::vector<std::string> fields;

@@ -62,8 +62,10 @@ std::string ReasonOf(int errnoValue);
 
 // A workbook file, everything its parts inflate to, and its sheet's text, each at most this.
 inline constexpr std::size_t MaxWorkbookBytes = std::size_t{256} << 20;
-// One CSV record.
-inline constexpr std::size_t MaxRecordBytes = std::size_t{1} << 20;
+// One CSV record: far beyond a schedule's row with the longest of notes, and within what memory
+// holds of one row several times over.
+inline constexpr std::size_t MaxRecordBytes = std::size_t{64} << 20;
+inline constexpr std::size_t MaxRecordFields = std::size_t{1} << 16;
 // A size as the messages give it, in whole MiB.
 std::string SizeText(std::size_t bytes);
 

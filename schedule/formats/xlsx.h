@@ -15,19 +15,25 @@
 //   "工作簿解压后超过 256 MiB"  "工作簿中没有名为 '汇总' 的工作表"
 //
 // Writing makes one worksheet with its first row frozen, texts as inline strings (green or red
-// where asked), numbers as numbers; the sheet's XML is deflated as the rows come, and only that
-// is kept until Finish():
+// where asked), numbers as numbers in the number format asked; the sheet's XML is deflated as the
+// rows come, and only that, the formats and the merges are kept until Finish():
 //   TWorkbookWriter book("results");
 //   book.Text("circuit"); book.Text("cu_1ph"); book.EndRow();
-//   book.Text("WL1"); book.Number("3.49"); book.Text("ok", TCellStyle::Green); book.EndRow();
+//   const int percent = book.NumberFormat("0.00%");
+//   book.Text("WL1"); book.Number("0.0349", percent, TCellStyle::Green); book.EndRow();
+//   book.Merge({.firstRow = 1, .firstColumn = 1, .lastRow = 1, .lastColumn = 2});
 //   book.Finish(file);
+// A workbook of texts and General numbers alone is written as it was before formats and merges.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "schedule/formats/deflate.h"
@@ -99,13 +105,22 @@ class TWorkbookWriter {
   // repaired (U+FFFD). An empty text leaves the cell out.
   void Text(std::string_view utf8, TCellStyle style = TCellStyle::Plain);
   // The handle of a number format for Number, by its code ("0.00%"); 0 is General, as is an
-  // empty code. The same code gives the same handle.
+  // empty code. The same code gives the same handle. A code of Excel's built-in formats ("0",
+  // "0.00", "#,##0.00", "0%", "0.00%", "@" ...) is written as Excel's own id, any other code as
+  // it is, invalid UTF-8 repaired.
   int NumberFormat(std::string_view code);
   // A number as XML Schema writes a double, e.g. "100", "-12.5" or "1E-05"; the caller ensures
-  // the form. Empty leaves the cell out.
+  // the form. Empty leaves the cell out. The format is a handle that NumberFormat gave.
   void Number(std::string_view plainDecimal, int format = 0, TCellStyle style = TCellStyle::Plain);
-  // Cells that Excel shows as one; given before Finish.
+  // Cells that Excel shows as one; given before Finish. Rows and columns count from 1; a range
+  // given bottom-up or right to left is the same range. A range of one cell is left out, and so
+  // is one that overlaps another, which Excel would take for a damaged workbook: of two, the one
+  // that starts higher up stays, the one given first where they start on the same row. A range past
+  // MaxSheetRows or MaxSheetColumns throws EWorkbookError as a cell there would.
   void Merge(const TCellRange& range);
+  // The rows that stay in view, 1 unless told: a header below a title keeps its title with it.
+  // Told before the sheet's first 256 KiB are written, else the first row stays.
+  void FreezeRows(long long rows);
   // The cells and rows throw EWorkbookError past MaxSheetColumns and MaxSheetRows.
   void EndRow();
   // Writes the whole workbook; throws EStreamError when the stream cannot take it.
@@ -115,9 +130,16 @@ class TWorkbookWriter {
   // The cell's name, its row started where it is the first.
   void StartCell();
   void Flush();
+  // The xf of a number format in a colour, made on first use.
+  int CellFormat(int format, TCellStyle style);
+  std::string StylesPart() const;
+  void AppendMerges();
 
   std::string sheetName_;
-  std::string sheet_;  // the sheet's XML not yet deflated
+  std::string sheet_;        // the sheet's XML not yet deflated
+  std::size_t viewsAt_ = 0;  // where the sheet's views go in it, until its first flush
+  bool viewsWritten_ = false;
+  long long frozenRows_ = 1;
   TMarkupWriter xml_;
   TDeflater deflater_;
   std::uint32_t crc_ = 0;
@@ -125,6 +147,18 @@ class TWorkbookWriter {
   long long row_ = 1;
   int column_ = 0;
   bool rowOpen_ = false;
+  // Custom formats' codes, the first of id 164.
+  std::vector<std::string> customFormats_;
+  std::map<std::string, int, std::less<>> customIds_;
+  // By number format id: whether it is a handle given, and its xf in each TCellStyle (0 none).
+  struct TFormatUse {
+    bool given = false;
+    int cellFormats[3] = {0, 0, 0};
+  };
+  std::vector<TFormatUse> formatUses_;
+  // The xfs past the first three, each a number format id and a TCellStyle.
+  std::vector<std::pair<int, TCellStyle>> cellFormats_;
+  std::vector<TCellRange> merges_;
 };
 
 }  // namespace vd::schedule

@@ -43,26 +43,32 @@ std::string CheckedDecimalSymbol(const std::string& symbol) {
 // Keeps every record as the sink of a run receives it, with what the run reported of it.
 class TSchedulePage::TKeeper : public IRecordSink {
  public:
-  TKeeper(std::vector<TRecord>& records, std::vector<std::string>& notes)
-      : records_(records), notes_(notes) {
-    records_.emplace_back();
+  TKeeper(TSchedulePage& page) : page_(page) {}
+  void Note(std::string_view note) override { page_.summary_.notes.emplace_back(note); }
+  void StartRecord(long long line, TRecordKind kind) override {
+    if (kind == TRecordKind::Header) page_.header_ = page_.records_.size();
+    page_.records_.emplace_back();
+    page_.records_.back().line = line;
   }
-  void Note(std::string_view note) override { notes_.emplace_back(note); }
-  void StartRow(long long line) override {
-    records_.emplace_back();
-    records_.back().line = line;
-  }
-  void RowError(std::string_view message) override { records_.back().message = message; }
-  void Field(std::string_view text, std::optional<TDropVerdict> verdict) override {
-    records_.back().fields.emplace_back(text);
-    records_.back().marks.push_back(verdict);
+  void RowError(std::string_view message) override { page_.records_.back().message = message; }
+  void Field(const TField& field) override {
+    TRecord& record = page_.records_.back();
+    const std::size_t k = record.fields.size();
+    record.fields.emplace_back(field.text);
+    record.marks.push_back(field.verdict);
+    if (field.number) {
+      record.numbers.push_back(
+          {k, std::string(field.number->value), std::string(field.number->format)});
+    }
+    if (field.inputBytes) record.inputBytes.emplace_back(k, *field.inputBytes);
   }
   void EndRecord() override {}
+  bool WritesNumbers() const override { return true; }
+  void Merge(const TCellRange& range) override { page_.merges_.push_back(range); }
   void Finish() override {}
 
  private:
-  std::vector<TRecord>& records_;
-  std::vector<std::string>& notes_;
+  TSchedulePage& page_;
 };
 
 TSchedulePage::TSchedulePage(std::string_view bytes, const TPageOptions& options,
@@ -73,7 +79,7 @@ TSchedulePage::TSchedulePage(std::string_view bytes, const TPageOptions& options
   std::istringstream nothing;
   const TSinkFactory keep = [this](const TInputForm& form) {
     form_ = form;
-    return std::make_unique<TKeeper>(records_, summary_.notes);
+    return std::make_unique<TKeeper>(*this);
   };
   TScheduleOptions runOptions;
   runOptions.decimalSymbol = decimalSymbol_;
@@ -81,27 +87,37 @@ TSchedulePage::TSchedulePage(std::string_view bytes, const TPageOptions& options
   runOptions.progress = progress;
   const TScheduleSummary run = RunAnySchedule(bytes, nothing, "", keep, unread, runOptions);
 
-  const TRecord& header = records_.front();
-  errorColumn_ = ReadHeader(header.fields).ColumnOf("error");
+  errorColumn_ = ReadHeader(Header().fields).ColumnOf("error");
   summary_.circuits = run.rows;
   summary_.rowsWithErrors = run.rowsWithErrors;
+  summary_.overLimit = run.overLimit;
   summary_.form = FormName(form_);
-  for (std::size_t r = 1; r < records_.size(); ++r) {
-    const std::vector<std::optional<TDropVerdict>>& marks = records_[r].marks;
-    if (std::find(marks.begin(), marks.end(), TDropVerdict::TooHigh) != marks.end()) {
-      ++summary_.overLimit;
-    }
-  }
 }
 
 void TSchedulePage::Replay(IRecordSink& sink) const {
-  for (const TRecord& record : records_) {
-    if (&record != &records_.front()) sink.StartRow(record.line);
+  const bool numbers = sink.WritesNumbers();
+  for (std::size_t r = 0; r < records_.size(); ++r) {
+    const TRecord& record = records_[r];
+    sink.StartRecord(record.line, r < header_    ? TRecordKind::Above
+                                  : r == header_ ? TRecordKind::Header
+                                                 : TRecordKind::Row);
+    auto number = record.numbers.begin();
+    auto bytes = record.inputBytes.begin();
     for (std::size_t k = 0; k < record.fields.size(); ++k) {
-      sink.Field(record.fields[k], record.marks[k]);
+      TField field{.text = record.fields[k], .verdict = record.marks[k]};
+      if (number != record.numbers.end() && number->column == k) {
+        if (numbers) field.number = TCellNumber{.value = number->value, .format = number->format};
+        ++number;
+      }
+      if (bytes != record.inputBytes.end() && bytes->first == k) {
+        field.inputBytes = bytes->second;
+        ++bytes;
+      }
+      sink.Field(field);
     }
     sink.EndRecord();
   }
+  for (const TCellRange& merge : merges_) sink.Merge(merge);
   sink.Finish();
 }
 
@@ -120,15 +136,15 @@ std::string TSchedulePage::Workbook() const {
 }
 
 std::string TSchedulePage::Book(std::size_t row) const {
-  const TRecord& record = records_.at(row + 1);
-  return CircuitSheet(records_.front().fields, record.fields, record.line,
+  const TRecord& record = records_.at(header_ + 1 + row);
+  return CircuitSheet(Header().fields, record.fields, record.line,
                       {.decimalSymbol = decimalSymbol_, .limit = limit_});
 }
 
 std::string TSchedulePage::Book() const {
   std::string book;
   for (std::size_t r = 0; r < Rows(); ++r) {
-    const std::vector<std::string>& fields = records_[r + 1].fields;
+    const std::vector<std::string>& fields = records_[header_ + 1 + r].fields;
     if (!NoText(fields)) {
       book += Book(r);
     }
@@ -138,7 +154,7 @@ std::string TSchedulePage::Book() const {
 
 std::string TSchedulePage::TableHtml() const {
   std::string html = "<table class=\"vd-results\"><thead><tr><th>行</th>";
-  for (const std::string& name : records_.front().fields) {
+  for (const std::string& name : Header().fields) {
     html.append("<th>").append(XmlEscaped(name, TXmlEscaping::Html)).append("</th>");
   }
   html += "<th>计算书</th></tr></thead><tbody></tbody></table>";
@@ -149,7 +165,7 @@ std::string TSchedulePage::TableRows(std::size_t first, std::size_t count) const
   std::string html;
   const std::size_t end = std::min(Rows(), first + count);
   for (std::size_t r = first; r < end; ++r) {
-    const TRecord& record = records_[r + 1];
+    const TRecord& record = records_[header_ + 1 + r];
     html.append(record.message.empty() ? "<tr>" : "<tr class=\"vd-row-error\">")
         .append("<td>")
         .append(std::to_string(record.line))

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "schedule/engine/schedule.h"
@@ -49,7 +50,7 @@ class TSchedulePage {
   const TPageSummary& Summary() const { return summary_; }
   std::string TableHtml() const;
   std::string TableRows(std::size_t first, std::size_t count) const;
-  std::size_t Rows() const { return records_.size() - 1; }
+  std::size_t Rows() const { return records_.size() - header_ - 1; }
   std::string Csv() const;
   std::string Workbook() const;
   // The calculation book of one row (0 the first after the header), or of every row but the
@@ -58,20 +59,30 @@ class TSchedulePage {
   std::string Book() const;
 
  private:
+  struct TNumber {
+    std::size_t column;
+    std::string value;
+    std::string format;
+  };
   struct TRecord {
     long long line = 0;
     std::vector<std::string> fields;
     std::vector<std::optional<TDropVerdict>> marks;
+    std::vector<TNumber> numbers;                                 // the fields that are numbers
+    std::vector<std::pair<std::size_t, std::string>> inputBytes;  // the fields that were no text
     std::string message;  // what the program reported of the row
   };
   class TKeeper;
 
   void Replay(IRecordSink& sink) const;
+  const TRecord& Header() const { return records_[header_]; }
 
   float limit_ = 0;
   std::string decimalSymbol_;
   TInputForm form_;
-  std::vector<TRecord> records_;  // the header first
+  std::vector<TRecord> records_;  // the records above the header, the header, the rows
+  std::size_t header_ = 0;
+  std::vector<TCellRange> merges_;
   std::optional<std::size_t> errorColumn_;
   TPageSummary summary_;
 };

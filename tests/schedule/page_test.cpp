@@ -10,12 +10,24 @@
 
 #include "schedule/console/program.h"
 #include "schedule/engine/workbook.h"
+#include "schedule/formats/zip.h"
 #include "schedule/page/page.h"
 #include "scratch_folder.h"
 #include "text/gb18030.h"
 
 namespace vd::schedule {
 namespace {
+
+// A workbook's sheet and styles, which hold every cell's value, format and colour.
+std::string SheetAndStyles(const std::string& workbook) {
+  TZipReader zip(workbook);
+  std::string parts;
+  for (const char* name : {"xl/worksheets/sheet1.xml", "xl/styles.xml"}) {
+    const TZipEntry* entry = zip.Find(name);
+    parts += entry ? zip.Read(*entry) : std::string("(none)");
+  }
+  return parts;
+}
 
 constexpr std::string_view Schedule =
     "回路,灯具类型,导线截面,线路长度,计算负荷,note\n"
@@ -67,9 +79,8 @@ TEST_F(SchedulePage, DownloadsAreWhatTheProgramWrites) {
     const TSchedulePage page(c.input, c.options);
     EXPECT_EQ(page.Csv(), Program(c.input, "out.csv", c.programOptions));
     // The compressed bytes may differ; the sheet must not.
-    EXPECT_EQ(ReadWorkbookRows(page.Workbook(), "", c.options.decimalSymbol),
-              ReadWorkbookRows(Program(c.input, "out.xlsx", c.programOptions), "",
-                               c.options.decimalSymbol));
+    EXPECT_EQ(SheetAndStyles(page.Workbook()),
+              SheetAndStyles(Program(c.input, "out.xlsx", c.programOptions)));
   }
 }
 
@@ -86,7 +97,8 @@ TEST_F(SchedulePage, TableShowsEveryRecordWithMarksAndMessages) {
            "<td>2</td><td>WL1</td><td>高压钠灯</td>",
            "<td class=\"vd-ok\">3.49%</td><td class=\"vd-high\">5.82%</td>",
            "<td>&lt;b&gt;&amp;&lt;/b&gt;</td>",
-           "<td class=\"vd-error\">第 4 行: 线路长度未知！</td>",
+           "<td class=\"vd-error\">第 4 行: 线路长度未知！线路长度以整米计，&#39;12.5&#39; "
+           "不是整数</td>",
            "<td class=\"vd-error\">第 5 行: 未知的灯具类型 &#39;荧光灯&#39;</td>",
            "data-row=\"0\"",
        }) {

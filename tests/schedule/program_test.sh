@@ -32,7 +32,7 @@ check "exit status 1 for a row with an error (got $status)" [ "$status" -eq 1 ]
 check "the schedule's output" cmp -s out.csv "$here/small.expected.csv"
 said=$(native <err.txt)
 check "the unused column and the row's error on standard error, and nothing more: $said" \
-  [ "$said" = $'列 \'note\' 未用于计算，原样输出\n第 4 行: 线路长度未知！' ]
+  [ "$said" = $'列 \'note\' 未用于计算，原样输出\n第 4 行: 线路长度未知！线路长度以整米计，\'12.5\' 不是整数' ]
 
 LC_ALL=C.UTF-8 "${run[@]}" small.csv -o written.csv 2>/dev/null
 check "-o writes the same after a byte-order mark" \

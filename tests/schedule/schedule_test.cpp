@@ -161,10 +161,18 @@ TEST(ScheduleRows, EachLuminaireSizesOverridesStopsAndFailures) {
       {"an unknown cross-section", "汞灯,3,100,1000,,,,,,",
        "||||||||||||||||第 @ 行: 未知的导线截面 '3'"},
       {"no length", "高压钠灯,2.5,,1000,,,,,,", "||||||||||||||||线路长度未知！"},
-      {"a length that is not whole", "高压钠灯,2.5,12.5,1000,,,,,,",
-       "||||||||||||||||线路长度未知！"},
-      {"a length with a trailing space", "高压钠灯,2.5,100 ,1000,,,,,,",
-       "||||||||||||||||线路长度未知！"},
+      {"a length that is not whole says it is in whole metres", "高压钠灯,2.5,12.5,1000,,,,,,",
+       "||||||||||||||||线路长度未知！线路长度以整米计，'12.5' 不是整数"},
+      {"a load that is not whole says it is in whole watts", "高压钠灯,2.5,100,1000.5,,,,,,",
+       "||||||||||||||||计算负荷未知！计算负荷以整瓦计，'1000.5' 不是整数"},
+      {"whole numbers as spreadsheets write them: zeros after the point, thousands",
+       "高压钠灯,2.5,100.0,\"1,000.00\",,,,,,",
+       "3.49%|5.82%|0.58%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|143|85|856|513|"},
+      {"whole numbers as people type them: a trailing blank, fullwidth digits",
+       "高压钠灯,2.5,100 ,１，０００,,,,,,",
+       "3.49%|5.82%|0.58%|0.97%|ok|high|ok|ok|2.5|4.0|1.5|2.5|143|85|856|513|"},
+      {"separators out of their groups of three are no number", "高压钠灯,2.5,100,\"10,00\",,,,,,",
+       "||||||||||||||||计算负荷未知！"},
       {"no load", "高压钠灯,2.5,100,,,,,,,", "||||||||||||||||计算负荷未知！"},
       {"length before load", "高压钠灯,2.5,x,y,,,,,,", "||||||||||||||||线路长度未知！"},
       {"a bad decimal field before a bad length", "高压钠灯,2.5,x,1000,,x,,,,",
@@ -461,7 +469,8 @@ TEST(ScheduleNames, AnotherSpellingComputesAsTheUsualOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + "\n" + c.csv);
-    const TRun run = RunCommand({"-"}, c.csv);
+    // In the names of the English header, which a Chinese one would otherwise change.
+    const TRun run = RunCommand({"--names", "en", "-"}, c.csv);
     const TRun usual = RunCommand({"-"}, c.usual);
     ASSERT_EQ(usual.status, ExitComputed) << usual.err;
     EXPECT_EQ(run.status, ExitComputed);
@@ -668,7 +677,7 @@ TEST(ScheduleFile, AMixedFileLosesNoRowAndKeepsItsOrder) {
     EXPECT_EQ(run.records[static_cast<std::size_t>(i) + 1][0],
               std::string("C").append(std::to_string(i)));
   }
-  EXPECT_EQ(run.records[61][1], "\uFFFD") << "an invalid byte is shown as such";
+  EXPECT_EQ(run.records[61][1], "\xFF") << "an invalid byte goes out as it came";
 }
 
 const std::string UtfSchedule =
@@ -991,8 +1000,12 @@ TEST_F(ScheduleFiles, InputThatIsNoScheduleWritesNothing) {
        {},
        "luminaire,length_m\n汞灯,5\n",
        "第 1 行: 表头缺少列 cross_section（导线截面）、load_w（计算负荷）"},
-      {"a title row above the header: every column listed, and the delimiters tried",
+      {"no record names every column: the closest one is named, below a title",
        {},
+       "配电回路表,,,\n灯具类型,导线截面,线路长度\n高压钠灯,2.5,100\n",
+       "第 2 行: 表头缺少列 load_w（计算负荷）"},
+      {"the header row given names too few",
+       {"--header-row", "1"},
        "配电回路表,,,\n灯具类型,导线截面,线路长度,计算负荷\n高压钠灯,2.5,100,1000\n",
        "第 1 行: " + missingAll + "（试过分隔符 ','、';' 和制表符）"},
       {"a column named twice, in English and in Chinese",
@@ -1123,7 +1136,7 @@ TEST(CsvReader, AnOverlongRowIsCutAndTheNextOneRead) {
     std::string text;
   } cases[] = {
       {"one long quoted field", "\"" + std::string(beyond, 'x') + "\nx\",1\nnext,2\n"},
-      {"a great many empty fields", std::string(beyond, ',') + "\n\nnext,2\n"},
+      {"a great many empty fields", std::string(MaxRecordFields + 10, ',') + "\n\nnext,2\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -1131,8 +1144,8 @@ TEST(CsvReader, AnOverlongRowIsCutAndTheNextOneRead) {
     TCsvReader reader(in, ',');
     TCsvRecord record;
     ASSERT_TRUE(reader.Next(record));
-    EXPECT_EQ(record.problem, TCsvProblem::TooLong);
-    EXPECT_LE(record.fields.size(), MaxRecordBytes + 1);
+    EXPECT_NE(record.problem, TCsvProblem::None);
+    EXPECT_LE(record.fields.size(), MaxRecordFields);
     EXPECT_LE(record.fields[0].size(), MaxRecordBytes);
     ASSERT_TRUE(reader.Next(record));
     if (record.IsBlank()) {
