@@ -30,8 +30,10 @@ import xml.etree.ElementTree as ET
 DropColumns = (
     {"cu_1ph": "cu_1ph_verdict", "al_1ph": "al_1ph_verdict", "cu_3ph": "cu_3ph_verdict",
      "al_3ph": "al_3ph_verdict"},
+    {"铜芯单相压降": "铜芯单相判定", "铝芯单相压降": "铝芯单相判定", "铜芯三相压降": "铜芯三相判定",
+     "铝芯三相压降": "铝芯三相判定"},
 )
-VerdictColours = {"ok": "#008000", "high": "#ff0000"}
+VerdictColours = {"ok": "#008000", "high": "#ff0000", "合格": "#008000", "超限": "#ff0000"}
 Office = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
 Table = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
 Style = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
