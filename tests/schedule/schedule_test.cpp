@@ -22,6 +22,7 @@
 #include "schedule/engine/names.h"
 #include "schedule/engine/schedule.h"
 #include "schedule/formats/csv_reader.h"
+#include "schedule/formats/xlsx.h"
 #include "tests/schedule/scratch_folder.h"
 #include "tests/window_cases.h"
 #include "text/gb18030.h"
@@ -1323,6 +1324,61 @@ TEST_F(ScheduleFiles, ARowIsKeptWholeUpToTheLimitAndBeyondItTheRunIsRefused) {
   EXPECT_EQ(whole.err,
             "列 'note' 未用于计算，原样输出\nvoltage-drop-schedule: 第 3 行: 一行超过 64 MiB\n");
   EXPECT_EQ(Contents("旧.csv"), "the old results");
+}
+
+// An office's workbook: a title merged across the columns, a luminaire merged down over the two
+// circuits it serves, the limits in a percent format. What comes out computes each row with its
+// own luminaire and limit, keeps the merges, and writes numbers as numbers that show the CSV's
+// texts.
+TEST_F(ScheduleFiles, AnOfficesWorkbookComesBackWithItsNumbersAndMerges) {
+  TWorkbookWriter book("配电回路");
+  const int whole = book.NumberFormat("0");
+  const int percent = book.NumberFormat("0%");
+  book.Text("XX工程照明配电回路表");
+  book.EndRow();
+  for (const char* name : {"回路", "灯具类型", "导线截面", "线路长度", "计算负荷", "允许压降"}) {
+    book.Text(name);
+  }
+  book.EndRow();
+  for (const char* limit : {"0.03", "0.05"}) {
+    book.Text(limit[3] == '3' ? "WL1" : "WL2");
+    book.Text(limit[3] == '3' ? "高压钠灯" : "");
+    book.Number("2.5");
+    book.Number("100", whole);
+    book.Number("1000", whole);
+    book.Number(limit, percent);
+    book.EndRow();
+  }
+  book.Merge({.firstRow = 1, .firstColumn = 1, .lastRow = 1, .lastColumn = 6});
+  book.Merge({.firstRow = 3, .firstColumn = 2, .lastRow = 4, .lastColumn = 2});
+  std::ostringstream bytes;
+  book.Finish(bytes);
+  const std::string input = Write("回路表.xlsx", bytes.str());
+
+  const TRun csv = RunCommand({input});
+  EXPECT_EQ(csv.status, ExitComputed) << csv.err;
+  ASSERT_EQ(csv.records.size(), 4u) << csv.out;
+  EXPECT_EQ(Joined(Leading(csv.records[2], 12)),
+            "WL1|高压钠灯|2.5|100|1000|3%|3.49%|5.82%|0.58%|0.97%|超限|超限");
+  EXPECT_EQ(Joined(Leading(csv.records[3], 12)),
+            "WL2|高压钠灯|2.5|100|1000|5%|3.49%|5.82%|0.58%|0.97%|合格|超限");
+
+  const TRun written = RunCommand({input, "-o", Utf8Path(Path("结果.xlsx"))});
+  EXPECT_EQ(written.status, ExitComputed) << written.err;
+  const TSheetRows sheet = ReadWorkbook(Contents("结果.xlsx"), "", ".");
+  ASSERT_EQ(sheet.merges.size(), 2u);
+  EXPECT_EQ(sheet.merges[1].firstRow, 3);
+  EXPECT_EQ(sheet.merges[1].lastRow, 4);
+  ASSERT_GE(sheet.numbers.size(), 3u);
+  std::vector<std::string> numbers;
+  for (const TSheetNumber& number : sheet.numbers[2]) {
+    numbers.push_back(std::to_string(number.column) + " " + number.stored + " " +
+                      sheet.formats[number.format]);
+  }
+  EXPECT_EQ(Joined(Leading(numbers, 9)),
+            "2 2.5 General|3 100 0|4 1000 0|5 0.03 0%|6 0.0349 0.00%|7 0.0582 0.00%|"
+            "8 0.0058 0.00%|9 0.0097 0.00%|14 4 0.0");
+  EXPECT_EQ(sheet.rows[2][10], "超限") << "a verdict stays a text";
 }
 
 }  // namespace
