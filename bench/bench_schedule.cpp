@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A generated schedule of a million circuits streamed through the schedule program's library,
-// with and without the smallest sizes and the longest runs: rows per second on one core. The
+// with and without the smallest sizes and the longest runs, in UTF-8 and in GBK, with and without
+// the columns of each row's own case: rows per second on one core. The
 // schedule is made row by row as it is read and the output is counted and dropped, so nothing but
 // the program's own work is measured and memory stays as small as the program keeps it.
 //   build/bench/bench_schedule [--benchmark_filter=...]
@@ -10,11 +11,14 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "core/tables.h"
 #include "schedule/engine/schedule.h"
+#include "text/gb18030.h"
 
 namespace {
 
@@ -22,8 +26,15 @@ namespace {
 // pass on some size, some on none, the mix of a real schedule.
 class TGeneratedSchedule : public std::streambuf {
  public:
-  explicit TGeneratedSchedule(long long rows) : rows_(rows) {
-    line_ = "circuit,luminaire,cross_section,length_m,load_w\n";
+  TGeneratedSchedule(long long rows, bool gbk, bool ownCase) : rows_(rows), ownCase_(ownCase) {
+    // The texts that are not ASCII, in the file's encoding once, not for every row.
+    const auto encoded = [gbk](std::string_view utf8) {
+      return gbk ? vd::text::Gb18030FromUtf8(utf8) : std::string(utf8);
+    };
+    for (const vd::TLuminaireType& type : vd::LuminaireTypes) names_.push_back(encoded(type.name));
+    cases_ = {encoded(",铜芯,单相"), encoded(",铝芯,三相")};
+    line_ = encoded(ownCase ? "回路,灯具类型,导线截面,线路长度,计算负荷,导线材质,相数\n"
+                            : "circuit,luminaire,cross_section,length_m,load_w\n");
     setg(line_.data(), line_.data(), line_.data() + line_.size());
   }
 
@@ -35,17 +46,22 @@ class TGeneratedSchedule : public std::streambuf {
     line_.assign(1, 'C');
     line_ += std::to_string(next_++);
     line_ += ',';
-    line_ += vd::LuminaireTypes[r % vd::LuminaireTypes.size()].name;
+    line_ += names_[r % names_.size()];
     line_ += ',';
     line_ += vd::ConductorSizes[(r >> 8) % vd::ConductorSizes.size()].size;
-    line_ += ',' + std::to_string(5 + (r >> 16) % 496) + ',' +
-             std::to_string(100 + (r >> 32) % 19901) + '\n';
+    line_ +=
+        ',' + std::to_string(5 + (r >> 16) % 496) + ',' + std::to_string(100 + (r >> 32) % 19901);
+    if (ownCase_) line_ += cases_[(r >> 48) % 2];
+    line_ += '\n';
     setg(line_.data(), line_.data(), line_.data() + line_.size());
     return traits_type::to_int_type(line_[0]);
   }
 
  private:
   long long rows_;
+  bool ownCase_;
+  std::vector<std::string> names_;
+  std::array<std::string, 2> cases_;
   long long next_ = 0;
   std::uint64_t state_ = 42;
   std::string line_;
@@ -69,8 +85,10 @@ class TCountingSink : public std::streambuf {
 void Schedule(benchmark::State& state) {
   const long long rows = state.range(0);
   const bool sizesAndRuns = state.range(1) != 0;
+  const bool gbk = state.range(2) != 0;
+  const bool ownCase = state.range(3) != 0;
   for (auto _ : state) {
-    TGeneratedSchedule generated(rows);
+    TGeneratedSchedule generated(rows, gbk, ownCase);
     std::istream in(&generated);
     TCountingSink sink;
     std::ostream out(&sink);
@@ -83,12 +101,19 @@ void Schedule(benchmark::State& state) {
     benchmark::DoNotOptimize(sink.bytes);
   }
   state.SetItemsProcessed(state.iterations() * rows);
-  state.SetLabel(sizesAndRuns ? "with the smallest sizes and the longest runs"
-                              : "the four results alone");
+  std::string label =
+      sizesAndRuns ? "with the smallest sizes and the longest runs" : "the four results alone";
+  label += gbk ? ", GBK" : ", UTF-8";
+  if (ownCase) label += ", each row's own case";
+  state.SetLabel(label);
 }
 BENCHMARK(Schedule)
-    ->ArgsProduct({{1000000}, {1, 0}})
-    ->ArgNames({"rows", "sizes_and_runs"})
+    ->Args({1000000, 1, 0, 0})
+    ->Args({1000000, 0, 0, 0})
+    ->Args({1000000, 1, 1, 0})
+    ->Args({1000000, 1, 0, 1})
+    ->Args({1000000, 1, 1, 1})
+    ->ArgNames({"rows", "sizes_and_runs", "gbk", "own_case"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

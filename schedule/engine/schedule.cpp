@@ -2,6 +2,8 @@
 #include "schedule/engine/schedule.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -78,9 +80,30 @@ class IRowSource {
   virtual bool Next(TRow& row) = 0;
 };
 
+// The texts that a schedule repeats row after row (a luminaire, 铜芯, 合格) converted once: looking
+// them up is several times faster than converting them again.
+class TConversions {
+ public:
+  template <class TConvert>
+  const std::string* Of(std::string_view text, TConvert convert) {
+    if (text.size() > MaxKeptBytes) return nullptr;
+    if (const auto at = kept_.find(text); at != kept_.end()) return &at->second;
+    std::optional<std::string> converted = convert(text);
+    if (!converted) return nullptr;
+    if (kept_.size() == MaxKept) kept_.clear();
+    return &kept_.emplace(std::string(text), std::move(*converted)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t MaxKeptBytes = 32;
+  static constexpr std::size_t MaxKept = 256;
+  std::map<std::string, std::string, std::less<>> kept_;
+};
+
 // A field that is not text in the encoding is kept with U+FFFD for its bad bytes, and the row
 // says so. The record's buffers are taken over where the bytes are the text already.
-void Decode(TCsvRecord& record, TEncoding encoding, TRow& row) {
+void Decode(TCsvRecord& record, TEncoding encoding, TRow& row,
+            TConversions* conversions = nullptr) {
   row.line = record.line;
   row.problem = ProblemText(record.problem);
   row.tooLong =
@@ -99,6 +122,9 @@ void Decode(TCsvRecord& record, TEncoding encoding, TRow& row) {
         row.invalid.emplace_back(k, bytes);
         valid = false;
       }
+    } else if (const std::string* known =
+                   conversions ? conversions->Of(bytes, text::Utf8FromGb18030) : nullptr) {
+      field = *known;
     } else if (std::optional<std::string> utf8 = text::Utf8FromGb18030(bytes)) {
       field = std::move(*utf8);
     } else {
@@ -115,7 +141,7 @@ class TCsvRows : public IRowSource {
   TCsvRows(TCsvReader& reader, TEncoding encoding) : reader_(reader), encoding_(encoding) {}
   bool Next(TRow& row) override {
     if (!reader_.Next(record_)) return false;
-    Decode(record_, encoding_, row);
+    Decode(record_, encoding_, row, &conversions_);
     return true;
   }
 
@@ -123,6 +149,7 @@ class TCsvRows : public IRowSource {
   TCsvReader& reader_;
   TEncoding encoding_;
   TCsvRecord record_;
+  TConversions conversions_;
 };
 
 class TWorksheetRows : public IRowSource {
@@ -581,7 +608,14 @@ class TCsvSink : public IRecordSink {
     if (inputBytes_ && field.inputBytes) {
       writer_.Field(*field.inputBytes);
     } else if (encoding_ == TOutputEncoding::Gb18030 && !text::IsAscii(field.text)) {
-      writer_.Field(text::Gb18030FromUtf8(field.text));
+      const auto encode = [](std::string_view utf8) {
+        return std::optional<std::string>(text::Gb18030FromUtf8(utf8));
+      };
+      if (const std::string* known = conversions_.Of(field.text, encode)) {
+        writer_.Field(*known);
+      } else {
+        writer_.Field(text::Gb18030FromUtf8(field.text));
+      }
     } else {
       writer_.Field(field.text);
     }
@@ -593,6 +627,7 @@ class TCsvSink : public IRecordSink {
   TCsvWriter writer_;
   TOutputEncoding encoding_;
   bool inputBytes_;
+  TConversions conversions_;
 };
 
 }  // namespace

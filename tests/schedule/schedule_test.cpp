@@ -19,8 +19,10 @@
 #include "schedule/console/files.h"
 #include "schedule/console/program.h"
 #include "schedule/engine/circuit.h"
+#include "schedule/engine/names.h"
 #include "schedule/engine/schedule.h"
 #include "schedule/formats/csv_reader.h"
+#include "schedule/formats/xlsx.h"
 #include "tests/schedule/scratch_folder.h"
 #include "tests/window_cases.h"
 #include "text/gb18030.h"
@@ -761,9 +763,11 @@ TEST(ScheduleEncodings, InvalidTextIsTheErrorOfItsRow) {
     const TRun run = RunCommand(Plus(c.args, {"-"}), c.csv);
     EXPECT_EQ(run.status, ExitRowErrors);
     ASSERT_EQ(run.records.size(), c.errors.size() + 1) << run.out;
+    const TRecords input = ReadAll(c.csv);
     for (std::size_t i = 0; i < c.errors.size(); ++i) {
       const std::vector<std::string> added = Added(run.records[i + 1]);
-      EXPECT_EQ(run.records[i + 1][0], "C" + std::to_string(i + 1));
+      EXPECT_EQ(Leading(run.records[i + 1], input[i + 1].size()), input[i + 1])
+          << "row " << i + 1 << "'s bytes as they came";
       EXPECT_EQ(added.back(), c.errors[i]);
       EXPECT_EQ(added[0].empty(), !c.errors[i].empty()) << "row " << i + 1;
     }
@@ -1004,6 +1008,14 @@ TEST_F(ScheduleFiles, InputThatIsNoScheduleWritesNothing) {
        {},
        "配电回路表,,,\n灯具类型,导线截面,线路长度\n高压钠灯,2.5,100\n",
        "第 2 行: 表头缺少列 load_w（计算负荷）"},
+      {"a header below the first 20 records is not looked for",
+       {},
+       [] {
+         std::string notes;
+         for (int i = 0; i < 20; ++i) notes += "说明\n";
+         return notes + "灯具类型,导线截面,线路长度,计算负荷\n高压钠灯,2.5,100,1000\n";
+       }(),
+       "第 1 行: " + missingAll + "（试过分隔符 ','、';' 和制表符）"},
       {"the header row given names too few",
        {"--header-row", "1"},
        "配电回路表,,,\n灯具类型,导线截面,线路长度,计算负荷\n高压钠灯,2.5,100,1000\n",
@@ -1154,6 +1166,219 @@ TEST(CsvReader, AnOverlongRowIsCutAndTheNextOneRead) {
     EXPECT_EQ(record.fields, (std::vector<std::string>{"next", "2"}));
     EXPECT_EQ(record.line, 3);
   }
+}
+
+// A schedule as an office fills it in: a title above the header, the header's own language, the
+// row's own case.
+TEST(ScheduleHeader, TheHeaderIsTheFirstRecordThatNamesEveryRequiredColumn) {
+  const std::string header = "灯具类型,导线截面,线路长度,计算负荷\n";
+  const std::string row = std::string(WorkedRow) + "\n";
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    std::string csv;
+    std::size_t headerAt;
+    char delimiter = ',';
+  } cases[] = {
+      {"a title merged across the columns, as Excel saves it",
+       {},
+       "XX工程照明配电回路表,,,\n" + header + row,
+       1},
+      {"a title, a blank line and a shorter note", {}, "XX工程\n\n说明,见图\n" + header + row, 3},
+      {"a title of two lines in quotes, and semicolons",
+       {},
+       "\"XX工程\n照明\";;;\n灯具类型;导线截面;线路长度;计算负荷\n高压钠灯;2,5;100;1000\n",
+       1,
+       ';'},
+      {"the header's row given, though the one above names every column too",
+       {"--header-row", "2"},
+       header + header + row,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + "\n" + c.csv);
+    const TRun run = RunCommand(Plus(c.args, {"-"}), c.csv, c.delimiter == ';' ? "," : ".");
+    EXPECT_EQ(run.status, ExitComputed) << run.err;
+    const TRecords records = ReadAll(run.out, c.delimiter);
+    const TRecords input = ReadAll(c.csv, c.delimiter);
+    ASSERT_EQ(records.size(), input.size()) << run.out;
+    const std::size_t width = input[c.headerAt].size() + OutputColumns.size();
+    for (std::size_t k = 0; k < c.headerAt; ++k) {
+      EXPECT_EQ(Leading(records[k], input[k].size()), input[k]) << "record " << k + 1;
+      EXPECT_EQ(records[k].size(), std::max(width, input[k].size())) << "record " << k + 1;
+      EXPECT_TRUE(
+          NoText({records[k].begin() + static_cast<long>(input[k].size()), records[k].end()}))
+          << "no results for record " << k + 1;
+    }
+    EXPECT_EQ(records[c.headerAt][4], "铜芯单相压降");
+    EXPECT_EQ(records[c.headerAt + 1][4], c.delimiter == ';' ? "3,49%" : "3.49%");
+  }
+}
+
+TEST(ScheduleNames, TheResultsSpeakTheHeadersLanguage) {
+  const std::string row = std::string(WorkedRow) + "\n";
+  const std::string chinese = "灯具类型,导线截面,线路长度,计算负荷\n" + row;
+  const std::string english = "luminaire,cross_section,length_m,load_w\n" + row;
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    std::string csv;
+    std::string names;     // the first drop's, its verdict's and the error's
+    std::string verdicts;  // the four
+  } cases[] = {
+      {"a Chinese header", {}, chinese, "铜芯单相压降|铜芯单相判定|错误", "合格|超限|合格|合格"},
+      {"an English header", {}, english, "cu_1ph|cu_1ph_verdict|error", "ok|high|ok|ok"},
+      {"one Chinese name among English ones",
+       {},
+       "luminaire,cross_section,length_m,计算负荷\n" + row,
+       "cu_1ph|cu_1ph_verdict|error",
+       "ok|high|ok|ok"},
+      {"--names zh",
+       {"--names", "zh"},
+       english,
+       "铜芯单相压降|铜芯单相判定|错误",
+       "合格|超限|合格|合格"},
+      {"--names en", {"--names", "en"}, chinese, "cu_1ph|cu_1ph_verdict|error", "ok|high|ok|ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun run = RunCommand(Plus(c.args, {"-"}), c.csv);
+    EXPECT_EQ(run.status, ExitComputed) << run.err;
+    ASSERT_EQ(run.records.size(), 2u) << run.out;
+    const std::vector<std::string> names = Added(run.records[0]);
+    EXPECT_EQ(names[0] + "|" + names[4] + "|" + names.back(), c.names);
+    const std::vector<std::string> added = Added(run.records[1]);
+    EXPECT_EQ(Joined({added.begin() + 4, added.begin() + 8}), c.verdicts);
+  }
+  // A schedule computed before in Chinese keeps its columns when computed again.
+  const TRun again = RunCommand({"-"}, RunCommand({"-"}, chinese).out);
+  EXPECT_EQ(again.records[0].size(), 4 + OutputColumns.size());
+}
+
+TEST(ScheduleOwnCase, TheRowsOwnCaseComesFirstAndCountsOverTheLimit) {
+  const struct {
+    const char* conductor;
+    const char* phases;
+    std::string own;    // the four cells of the row's own case
+    std::string error;  // the row's, with its line
+  } cases[] = {
+      {"cu", "1", "3.49%|ok|2.5|143", ""},
+      {"铝芯", "单相", "5.82%|high|4.0|85", ""},
+      {"Cu", "3φ", "0.58%|ok|1.5|856", ""},
+      {"铝", "三相", "0.97%|ok|2.5|513", ""},
+      {"", "", "|||", ""},
+      {"铁", "1", "|||", "第 @ 行: 导线材质 '铁' 不是铜芯（cu）或铝芯（al）"},
+      {"al", "2", "|||", "第 @ 行: 相数 '2' 不是单相（1）或三相（3）"},
+  };
+  std::string csv = "luminaire,cross_section,length_m,load_w,conductor,phases\n";
+  for (const auto& c : cases) {
+    csv.append(WorkedRow).append(",").append(c.conductor).append(",").append(c.phases) += "\n";
+  }
+  std::istringstream in(csv);
+  std::ostringstream out;
+  std::ostringstream log;
+  const TScheduleSummary summary = RunSchedule(in, out, log, {});
+  const TRecords records = ReadAll(out.str());
+  ASSERT_EQ(records.size(), std::size(cases) + 1);
+  EXPECT_EQ(Joined({records[0].begin() + 6, records[0].begin() + 10}),
+            "case_drop|case_verdict|case_min_size|case_max_length");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::string(cases[i].conductor) + " " + cases[i].phases);
+    std::string error = cases[i].error;
+    if (const std::size_t at = error.find('@'); at != std::string::npos) {
+      error.replace(at, 1, std::to_string(i + 2));
+    }
+    const std::vector<std::string>& record = records[i + 1];
+    EXPECT_EQ(Joined({record.begin() + 6, record.begin() + 10}), cases[i].own);
+    EXPECT_EQ(record.back(), error);
+  }
+  // Over the limit: aluminium single-phase in its own case, and the row of no case in any.
+  EXPECT_EQ(summary.overLimit, 2);
+  EXPECT_EQ(summary.rowsWithErrors, 2);
+  EXPECT_EQ(summary.firstErrors.size(), 2u);
+
+  const TRun half = RunCommand({"-"}, "luminaire,cross_section,length_m,load_w,导线材质\n" +
+                                          std::string(WorkedRow) + ",cu\n");
+  EXPECT_EQ(half.err,
+            "列 '导线材质' 要与列 phases（相数） 同时给出才定出本回路的情况，未用于计算\n");
+  EXPECT_EQ(half.records[0].size(), 5 + OutputColumns.size()) << "no columns of its own case";
+}
+
+TEST_F(ScheduleFiles, ARowIsKeptWholeUpToTheLimitAndBeyondItTheRunIsRefused) {
+  const std::string header = "luminaire,cross_section,length_m,load_w,note\n";
+  const std::string note(std::size_t{2} << 20, 'x');
+  const std::string kept = Write("长.csv", header + std::string(WorkedRow) + "," + note + "\n");
+  const TRun run = RunCommand({kept, "-o", Utf8Path(Path("结果.csv"))});
+  EXPECT_EQ(run.status, ExitComputed) << run.err;
+  const TRecords records = ReadAll(Contents("结果.csv").substr(ByteOrderMark.size()));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1][4], note);
+  EXPECT_EQ(records[1][5], "3.49%");
+
+  const std::string beyond(MaxRecordBytes, 'x');
+  const std::string refused = Write("太长.csv", header + std::string(WorkedRow) + ",x\n" +
+                                                    std::string(WorkedRow) + "," + beyond + "\n");
+  const std::string output = Write("旧.csv", "the old results");
+  const TRun whole = RunCommand({refused, "-o", output});
+  EXPECT_EQ(whole.status, ExitUnusable);
+  EXPECT_EQ(whole.err,
+            "列 'note' 未用于计算，原样输出\nvoltage-drop-schedule: 第 3 行: 一行超过 64 MiB\n");
+  EXPECT_EQ(Contents("旧.csv"), "the old results");
+}
+
+// An office's workbook: a title merged across the columns, a luminaire merged down over the two
+// circuits it serves, the limits in a percent format. What comes out computes each row with its
+// own luminaire and limit, keeps the merges, and writes numbers as numbers that show the CSV's
+// texts.
+TEST_F(ScheduleFiles, AnOfficesWorkbookComesBackWithItsNumbersAndMerges) {
+  TWorkbookWriter book("配电回路");
+  const int whole = book.NumberFormat("0");
+  const int percent = book.NumberFormat("0%");
+  book.Text("XX工程照明配电回路表");
+  book.EndRow();
+  for (const char* name : {"回路", "灯具类型", "导线截面", "线路长度", "计算负荷", "允许压降"}) {
+    book.Text(name);
+  }
+  book.EndRow();
+  for (const char* limit : {"0.03", "0.05"}) {
+    book.Text(limit[3] == '3' ? "WL1" : "WL2");
+    book.Text(limit[3] == '3' ? "高压钠灯" : "");
+    book.Number("2.5");
+    book.Number("100", whole);
+    book.Number("1000", whole);
+    book.Number(limit, percent);
+    book.EndRow();
+  }
+  book.Merge({.firstRow = 1, .firstColumn = 1, .lastRow = 1, .lastColumn = 6});
+  book.Merge({.firstRow = 3, .firstColumn = 2, .lastRow = 4, .lastColumn = 2});
+  std::ostringstream bytes;
+  book.Finish(bytes);
+  const std::string input = Write("回路表.xlsx", bytes.str());
+
+  const TRun csv = RunCommand({input});
+  EXPECT_EQ(csv.status, ExitComputed) << csv.err;
+  ASSERT_EQ(csv.records.size(), 4u) << csv.out;
+  EXPECT_EQ(Joined(Leading(csv.records[2], 12)),
+            "WL1|高压钠灯|2.5|100|1000|3%|3.49%|5.82%|0.58%|0.97%|超限|超限");
+  EXPECT_EQ(Joined(Leading(csv.records[3], 12)),
+            "WL2|高压钠灯|2.5|100|1000|5%|3.49%|5.82%|0.58%|0.97%|合格|超限");
+
+  const TRun written = RunCommand({input, "-o", Utf8Path(Path("结果.xlsx"))});
+  EXPECT_EQ(written.status, ExitComputed) << written.err;
+  const TSheetRows sheet = ReadWorkbook(Contents("结果.xlsx"), "", ".");
+  ASSERT_EQ(sheet.merges.size(), 2u);
+  EXPECT_EQ(sheet.merges[1].firstRow, 3);
+  EXPECT_EQ(sheet.merges[1].lastRow, 4);
+  ASSERT_GE(sheet.numbers.size(), 3u);
+  std::vector<std::string> numbers;
+  for (const TSheetNumber& number : sheet.numbers[2]) {
+    numbers.push_back(std::to_string(number.column) + " " + number.stored + " " +
+                      sheet.formats[number.format]);
+  }
+  EXPECT_EQ(Joined(Leading(numbers, 9)),
+            "2 2.5 General|3 100 0|4 1000 0|5 0.03 0%|6 0.0349 0.00%|7 0.0582 0.00%|"
+            "8 0.0058 0.00%|9 0.0097 0.00%|14 4 0.0");
+  EXPECT_EQ(sheet.rows[2][10], "超限") << "a verdict stays a text";
 }
 
 }  // namespace

@@ -160,6 +160,11 @@ const inputs = {
   "an .xlsx that LibreOffice wrote": () => join(here, "fixtures/libreoffice.xlsx"),
 };
 
+// A drop's column by its English name, or by its Chinese one where the header is in Chinese.
+const chineseDrops = { cu_1ph: "铜芯单相压降", al_1ph: "铝芯单相压降", cu_3ph: "铜芯三相压降",
+  al_3ph: "铝芯三相压降" };
+const dropColumn = (header, name) => Math.max(header.indexOf(name), header.indexOf(chineseDrops[name]));
+
 const green = "rgb(0, 128, 0)";
 const red = "rgb(255, 0, 0)";
 const black = "rgb(0, 0, 0)";
@@ -171,7 +176,8 @@ async function assertShownAsWritten(page, expected, gbk) {
   const shown = await shownTable(page);
   assert.equal(shown.length, records.length, "a table row for every record");
   const header = records[0];
-  const error = header.indexOf("error");
+  const error = Math.max(header.indexOf("error"), header.indexOf("错误"));
+  assert.ok(error >= 0 && dropColumn(header, "cu_1ph") >= 0, `the results' columns in ${header}`);
   records.forEach((record, r) => {
     const cells = shown[r];
     assert.equal(cells.length, record.length, `row ${r}: ${record}`);
@@ -184,9 +190,11 @@ async function assertShownAsWritten(page, expected, gbk) {
       } else {
         assert.equal(cell.text, field, `row ${r}, ${header[k]}`);
       }
-      if (r > 0 && k >= header.indexOf("cu_1ph") && k <= header.indexOf("al_3ph") && field) {
+      if (r > 0 && k >= dropColumn(header, "cu_1ph") && k <= dropColumn(header, "al_3ph") && field) {
         const verdict = record[k + 4];
-        assert.equal(cell.colour, verdict === "ok" ? green : verdict === "high" ? red : black,
+        const ok = verdict === "ok" || verdict === "合格";
+        const high = verdict === "high" || verdict === "超限";
+        assert.equal(cell.colour, ok ? green : high ? red : black,
           `row ${r}, ${header[k]} ${field} ${verdict}`);
       }
     });
@@ -449,7 +457,7 @@ describe("the calculation book", () => {
       assert.ok(first >= 0, `${name} has a page of its own`);
       const sheet = pages.slice(first).join(" ").split("电压降计算书 · ")[1];
       for (const drop of ["cu_1ph", "al_1ph", "cu_3ph", "al_3ph"]) {
-        const shown = record[header.indexOf(drop)];
+        const shown = record[dropColumn(header, drop)];
         if (shown && shown !== "无数据") assert.ok(sheet.includes(`= ${shown}`), `${name}: ${drop} ${shown}`);
       }
     }
