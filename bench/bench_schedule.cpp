@@ -159,13 +159,15 @@ std::string OfficeWorkbook(long long rows) {
 void Workbook(benchmark::State& state) {
   const long long rows = state.range(0);
   const std::string input = OfficeWorkbook(rows);
+  vd::schedule::TOutputChoice workbook;
+  workbook.workbook = true;
   for (auto _ : state) {
     std::istringstream rest;
     TCountingSink sink;
     std::ostream out(&sink);
     std::ostringstream log;
     const vd::schedule::TScheduleSummary summary = vd::schedule::RunAnySchedule(
-        input, rest, "", vd::schedule::OutputSink(out, {.workbook = true}), log, {});
+        input, rest, "", vd::schedule::OutputSink(out, workbook), log, {});
     if (summary.rows != rows) state.SkipWithError("rows lost");
     benchmark::DoNotOptimize(sink.bytes);
   }
