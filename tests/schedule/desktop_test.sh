@@ -40,7 +40,7 @@ started() {
 # told <what>: waits for the message box on the display, reads its text into $told, closes
 # it, and waits for the program's end, its exit status in $status.
 told() {
-  local what=$1 window= _
+  local what=$1 window='' _
   for _ in $(seq 300); do
     window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
     [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' &&
