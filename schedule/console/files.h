@@ -9,7 +9,10 @@
 // The output is replaced whole or not at all: written to a hidden new file beside the target and
 // renamed over it by Commit(); an output never committed is removed, and the target is left as
 // it was, also when the program is interrupted (see InstallInterruptHandler). The new file gets
-// the old one's permissions, or the usual ones for a new file.
+// the old one's permissions, or the usual ones for a new file. Through a symbolic link the file
+// at its end is replaced, and the link stays. A device, a fifo or another file that is not a
+// plain one (/dev/null, /dev/stdout on a pipe; NUL and CON on Windows) is written into directly,
+// as it can be neither replaced nor made beside.
 //
 //   TInputFile input(PathFromUtf8("schedule.csv"));   // throws EFileError
 //   TReplacingFile output(PathFromUtf8("out.csv"));   // throws EFileError
@@ -98,6 +101,8 @@ class TReplacingFile {
 
  private:
   std::filesystem::path target_;
+  // The path as the user gave it, which the messages name.
+  std::string shown_;
   std::filesystem::path temporary_;
   std::unique_ptr<TFileBuffer> buffer_;
   std::ostream stream_;

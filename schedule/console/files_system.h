@@ -75,6 +75,18 @@ int Close(int fd);
 // Waits until the disk has what was written.
 int Sync(int fd);
 
+// What an output's path names. A device, a pipe or another file that is not a plain one, also
+// through symbolic links, is written into directly: it can be neither replaced nor made beside
+// (/dev/null, a fifo; NUL and CON on Windows). Else the file to replace is the one at the end of
+// the path's symbolic links, where the new file is made and renamed, and the links stay.
+struct TOutputPlace {
+  std::filesystem::path file;
+  bool direct = false;
+};
+TOutputPlace PlaceOfOutput(const std::filesystem::path& target);
+// Opens a file that is written into directly, as it is; below zero on failure.
+int OpenForWriting(const std::filesystem::path& path);
+
 // A new file beside the target, named from the prefix (".out.csv."): on Linux with the
 // target's permissions or the usual ones for a new file, on Windows hidden; already registered
 // in a slot.

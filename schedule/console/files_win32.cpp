@@ -137,6 +137,23 @@ int Sync(int fd) {
   return _commit(fd);
 }
 
+// Windows' devices (NUL, CON, COM1) and pipes are no files on a disk. Symbolic links are left
+// to the rename, which replaces the link.
+TOutputPlace PlaceOfOutput(const std::filesystem::path& target) {
+  TOutputPlace place{.file = target};
+  const HANDLE handle =
+      CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return place;
+  place.direct = GetFileType(handle) != FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return place;
+}
+
+int OpenForWriting(const std::filesystem::path& path) {
+  return _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
+}
+
 TNewFile CreateNewFile(const std::filesystem::path&, const std::filesystem::path& folder,
                        const std::string& prefix, const std::string& shown) {
   TNewFile file;

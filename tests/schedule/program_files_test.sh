@@ -4,7 +4,7 @@
 # schedule is still arriving through a fifo, and by a disk that fills up (a small tmpfs in a
 # mount namespace of its own, where the test may make one). Each time the exit status says so,
 # the old output stays byte for byte and no new file is left beside it. Also standard output on
-# a full device. Under an emulator when one comes after the program; for the Windows build that
+# a full device, and outputs that are no plain file. Under an emulator when one comes after the program; for the Windows build that
 # is Wine, where SIGINT is Ctrl+C, there is no SIGTERM, and the reasons are Windows' own.
 #   tests/schedule/program_files_test.sh <program> [emulator...]
 set -uo pipefail
@@ -104,6 +104,7 @@ fi
 
 # The help text leaves its failure to the program's end, a schedule's rows to the writer.
 printf '%s\n%s\n' "$header" "$row" >rows-small.csv
+printf 'note\r\n' >no-header.csv
 for args in --help rows-small.csv; do
   "${run[@]}" "$args" >/dev/full 2>full-stdout-err.txt
   status=$?
@@ -112,6 +113,71 @@ for args in --help rows-small.csv; do
     said "$(cat full-stdout-err.txt)" "voltage-drop-schedule: 无法写入 标准输出" \
     "No space left on device"
 done
+
+# Outputs that are no plain file are written into as they are: a fifo, a device (a copy of
+# /dev/null, which only root may make, so that the machine's own stays whatever happens); NUL
+# under Wine. Through a symbolic link the file at its end is replaced, and the link stays.
+mkdir places
+cd places
+"${run[@]}" ../rows-small.csv -o plain.csv 2>/dev/null
+if [ "$windows" -eq 1 ]; then
+  "${run[@]}" ../rows-small.csv -o NUL 2>nul-err.txt
+  status=$?
+  check "-o NUL: exit status 0 (got $status): $(cat nul-err.txt)" [ "$status" -eq 0 ]
+  check "-o NUL: no file made" [ "$(ls -A | tr '\n' ' ')" = "nul-err.txt plain.csv " ]
+else
+  mkfifo fifo
+  # Held open meanwhile, so that the reader ends also when the program never opens the fifo.
+  exec 3<>fifo
+  cat fifo >from-fifo.csv 3>&- &
+  reader=$!
+  "${run[@]}" ../rows-small.csv -o fifo 3>&- 2>/dev/null
+  status=$?
+  exec 3>&-
+  wait "$reader"
+  check "-o a fifo: exit status 0 (got $status)" [ "$status" -eq 0 ]
+  check "-o a fifo: the results came through it" cmp -s from-fifo.csv plain.csv
+  check "-o a fifo: still a fifo" [ -p fifo ]
+  rm fifo from-fifo.csv
+
+  if [ "$(id -u)" -eq 0 ]; then
+    mknod null c 1 3
+    "${run[@]}" ../rows-small.csv -o null 2>/dev/null
+    status=$?
+    check "-o a device: exit status 0 (got $status)" [ "$status" -eq 0 ]
+    check "-o a device: still the device" [ "$(stat -c %F,%t,%T null)" = "character special file,1,3" ]
+    rm null
+  else
+    echo "skipped: a device, which only root may make"
+  fi
+
+  mkdir folder
+  cp ../old.csv target.csv
+  cp ../old.csv folder/target.csv
+  ln -s target.csv link.csv
+  ln -s folder/target.csv into-folder.csv
+  ln -s link.csv chain.csv
+  ln -s new.csv dangling.csv
+  for link in link.csv into-folder.csv chain.csv dangling.csv; do
+    target=$(readlink "$link")
+    [ -L "$target" ] && target=$(readlink "$target")
+    [ -e "$target" ] && cp ../old.csv "$target"
+    "${run[@]}" ../no-header.csv -o "$link" >/dev/null 2>&1
+    if [ "$link" = dangling.csv ]; then
+      check "-o $link, no schedule: nothing made" [ ! -e "$target" ]
+    else
+      check "-o $link, no schedule: the old output kept" cmp -s "$target" ../old.csv
+    fi
+    "${run[@]}" ../rows-small.csv -o "$link" 2>/dev/null
+    status=$?
+    check "-o $link: exit status 0 (got $status)" [ "$status" -eq 0 ]
+    check "-o $link: the file at its end replaced" cmp -s "$target" plain.csv
+    check "-o $link: the link kept" [ -L "$link" ]
+  done
+  check "-o a link: no other file" [ "$(ls -A . folder | tr '\n' ' ')" = ".: chain.csv \
+dangling.csv folder into-folder.csv link.csv new.csv plain.csv target.csv  folder: target.csv " ]
+fi
+cd ..
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
