@@ -41,7 +41,13 @@ constexpr std::size_t BufferBytes = 1 << 16;
 int OpenForReading(const std::filesystem::path& path, const std::string& shown) {
   native::ClearError();
   const int fd = native::OpenForReading(path);
-  if (fd < 0) throw EFileError(CannotRead(shown, native::Reason(native::LastError())));
+  if (fd < 0) {
+    const TSystemError error = native::LastError();
+    std::error_code ignored;
+    throw EFileError(CannotRead(
+        shown, native::Reason(std::filesystem::is_directory(path, ignored) ? native::FolderError()
+                                                                           : error)));
+  }
   if (native::IsFolder(fd)) {
     native::Close(fd);
     throw EFileError(CannotRead(shown, native::Reason(native::FolderError())));

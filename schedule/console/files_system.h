@@ -6,7 +6,7 @@
 //
 //   native::ClearError();
 //   if (native::Sync(fd) != 0) error = native::LastError();   // never empty: EIO if nothing else
-//   native::Reason({.errnoValue = ENOSPC})   // "No space left on device" on Linux
+//   native::Reason({.errnoValue = ENOSPC})   // "磁盘空间不足"
 //
 // The new files not yet committed are registered in the slots below, kept by files.cpp, so
 // that the system's interrupt handler can remove them.
@@ -60,7 +60,7 @@ extern const std::size_t MaxWrite;
 
 void ClearError();
 TSystemError LastError();
-// The system's words for the error, as one line.
+// The reason for the error, as one line: ReasonOf's Chinese for the common ones.
 std::string Reason(const TSystemError& error);
 // What the system says of writing to a folder, said before any work is done.
 TSystemError FolderError();

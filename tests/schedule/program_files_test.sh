@@ -4,8 +4,9 @@
 # schedule is still arriving through a fifo, and by a disk that fills up (a small tmpfs in a
 # mount namespace of its own, where the test may make one). Each time the exit status says so,
 # the old output stays byte for byte and no new file is left beside it. Also standard output on
-# a full device, and outputs that are no plain file. Under an emulator when one comes after the program; for the Windows build that
-# is Wine, where SIGINT is Ctrl+C, there is no SIGTERM, and the reasons are Windows' own.
+# a full device, the common reasons in Chinese, and outputs that are no plain file. Under an
+# emulator when one comes after the program; for the Windows build that is Wine, where SIGINT is
+# Ctrl+C, there is no SIGTERM, and the reasons other than the common ones are Windows' own.
 #   tests/schedule/program_files_test.sh <program> [emulator...]
 set -uo pipefail
 program=$1
@@ -92,7 +93,7 @@ elif unshare -m true 2>/dev/null; then
     check "a full disk: exit status 2 (got $(cat full-status.txt))" [ "$(cat full-status.txt)" = 2 ]
     check "a full disk: the output named with the reason: $(cat full-err.txt)" \
       said "$(cat full-err.txt)" "voltage-drop-schedule: 无法写入 full/out.csv" \
-      "No space left on device"
+      "磁盘空间不足"
     check "a full disk: the old output kept" [ -f full-kept.txt ]
     check "a full disk: no new file left" [ "$(cat full-names.txt)" = "out.csv " ]
   else
@@ -111,8 +112,51 @@ for args in --help rows-small.csv; do
   check "$args to a full standard output: exit status 2 (got $status)" [ "$status" -eq 2 ]
   check "$args to a full standard output: the reason said once: $(cat full-stdout-err.txt)" \
     said "$(cat full-stdout-err.txt)" "voltage-drop-schedule: 无法写入 标准输出" \
-    "No space left on device"
+    "磁盘空间不足"
 done
+
+# The reasons users meet most, in Chinese on both systems. A full device is written into (a copy
+# of /dev/full where root may make one); a folder that may not be written to is so also for
+# root as nobody.
+mkdir reasons reasons/folder reasons/locked
+cd reasons
+cp ../rows-small.csv rows.csv
+full=/dev/full
+if [ "$windows" -eq 0 ] && [ "$(id -u)" -eq 0 ]; then
+  mknod full c 1 7
+  full=full
+fi
+chmod 0555 locked
+as=()
+if [ "$windows" -eq 0 ] && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 0711 "$scratch"
+fi
+while IFS='|' read -r what input output reason; do
+  # Wine has no device of the machine's, and runs as the user who started it.
+  [ "$windows" -eq 1 ] && case $what in "a full device" | "a locked folder") continue ;; esac
+  if [ "$what" = "a locked folder" ]; then
+    "${as[@]}" "${run[@]}" "$input" -o "$output" 2>err.txt
+  else
+    "${run[@]}" "$input" -o "$output" 2>err.txt
+  fi
+  status=$?
+  said=$(tr -d '\r' <err.txt)
+  check "$what: exit status 2 (got $status)" [ "$status" -eq 2 ]
+  check "$what: $said" [ "$said" = "voltage-drop-schedule: $reason" ]
+done <<EOF_CASES
+a missing input|missing.csv|out.csv|无法读取 missing.csv: 没有这个文件或文件夹
+a folder as the input|folder|out.csv|无法读取 folder: 这是一个文件夹
+a missing folder|rows.csv|missing/out.csv|无法写入 missing/out.csv: 没有这个文件或文件夹
+a file taken for a folder|rows.csv|rows.csv/out.csv|无法写入 rows.csv/out.csv: 没有这个文件或文件夹
+a folder as the output|rows.csv|folder|无法写入 folder: 这是一个文件夹
+a full device|rows.csv|$full|无法写入 $full: 磁盘空间不足
+a locked folder|rows.csv|locked/out.csv|无法写入 locked/out.csv: 没有权限
+EOF_CASES
+check "no file left by a failure" [ "$(ls -A . folder locked | tr '\n' ' ')" = \
+  ".: err.txt folder $([ "$full" = full ] && echo 'full ')locked rows.csv  folder:  locked: " ]
+chmod 0700 "$scratch"
+cd ..
 
 # Outputs that are no plain file are written into as they are: a fifo, a device (a copy of
 # /dev/null, which only root may make, so that the machine's own stays whatever happens); NUL
