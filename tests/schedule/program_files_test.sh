@@ -119,7 +119,7 @@ done
 # of /dev/full where root may make one); a folder that may not be written to is so also for
 # root as nobody.
 mkdir reasons reasons/folder reasons/locked
-cd reasons
+cd reasons || exit 1
 cp ../rows-small.csv rows.csv
 full=/dev/full
 if [ "$windows" -eq 0 ] && [ "$(id -u)" -eq 0 ]; then
@@ -127,14 +127,19 @@ if [ "$windows" -eq 0 ] && [ "$(id -u)" -eq 0 ]; then
   full=full
 fi
 chmod 0555 locked
-as=()
-if [ "$windows" -eq 0 ] && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+as=() locked=1
+if [ "$windows" -eq 1 ]; then
+  locked=0
+elif [ "$(id -u)" -eq 0 ]; then
   as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   chmod 0711 "$scratch"
+  "${as[@]}" test -x "$program" 2>/dev/null || locked=0
 fi
+[ "$locked" -eq 1 ] || echo "skipped: a locked folder (nobody may not run the program)"
 while IFS='|' read -r what input output reason; do
-  # Wine has no device of the machine's, and runs as the user who started it.
-  [ "$windows" -eq 1 ] && case $what in "a full device" | "a locked folder") continue ;; esac
+  # Wine has no device of the machine's.
+  [ "$windows" -eq 1 ] && [ "$what" = "a full device" ] && continue
+  [ "$locked" -eq 0 ] && [ "$what" = "a locked folder" ] && continue
   if [ "$what" = "a locked folder" ]; then
     "${as[@]}" "${run[@]}" "$input" -o "$output" 2>err.txt
   else
@@ -156,13 +161,13 @@ EOF_CASES
 check "no file left by a failure" [ "$(ls -A . folder locked | tr '\n' ' ')" = \
   ".: err.txt folder $([ "$full" = full ] && echo 'full ')locked rows.csv  folder:  locked: " ]
 chmod 0700 "$scratch"
-cd ..
+cd .. || exit 1
 
 # Outputs that are no plain file are written into as they are: a fifo, a device (a copy of
 # /dev/null, which only root may make, so that the machine's own stays whatever happens); NUL
 # under Wine. Through a symbolic link the file at its end is replaced, and the link stays.
 mkdir places
-cd places
+cd places || exit 1
 "${run[@]}" ../rows-small.csv -o plain.csv 2>/dev/null
 if [ "$windows" -eq 1 ]; then
   "${run[@]}" ../rows-small.csv -o NUL 2>nul-err.txt
@@ -189,7 +194,8 @@ else
     "${run[@]}" ../rows-small.csv -o null 2>/dev/null
     status=$?
     check "-o a device: exit status 0 (got $status)" [ "$status" -eq 0 ]
-    check "-o a device: still the device" [ "$(stat -c %F,%t,%T null)" = "character special file,1,3" ]
+    check "-o a device: still the device" \
+      [ "$(stat -c %F,%t,%T null)" = "character special file,1,3" ]
     rm null
   else
     echo "skipped: a device, which only root may make"
@@ -221,7 +227,7 @@ else
   check "-o a link: no other file" [ "$(ls -A . folder | tr '\n' ' ')" = ".: chain.csv \
 dangling.csv folder into-folder.csv link.csv new.csv plain.csv target.csv  folder: target.csv " ]
 fi
-cd ..
+cd .. || exit 1
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
