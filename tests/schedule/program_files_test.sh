@@ -19,16 +19,9 @@ check() {  # check <what> <command...>
   local what=$1; shift
   if "$@"; then passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
 }
-# said <message> <frame and path> <Linux's reason>: the message, with Linux's reason there and
-# one line of Windows' own under Wine.
+# said <message> <frame and path> <reason>: the message, the same on both systems.
 said() {
-  local message=${1%$'\r'} start="$2: " reason=$3
-  if [ "$windows" -eq 1 ]; then
-    [ "${message#"$start"}" != "$message" ] && [ -n "${message#"$start"}" ] &&
-      [ "$(printf '%s' "$message" | wc -l)" -eq 0 ]
-  else
-    [ "$message" = "$start$reason" ]
-  fi
+  [ "${1%$'\r'}" = "$2: $3" ]
 }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -122,7 +115,7 @@ mkdir reasons reasons/folder reasons/locked
 cd reasons || exit 1
 cp ../rows-small.csv rows.csv
 full=/dev/full
-if [ "$windows" -eq 0 ] && [ "$(id -u)" -eq 0 ]; then
+if [ "$(id -u)" -eq 0 ]; then
   mknod full c 1 7
   full=full
 fi
@@ -135,10 +128,8 @@ elif [ "$(id -u)" -eq 0 ]; then
   chmod 0711 "$scratch"
   "${as[@]}" test -x "$program" 2>/dev/null || locked=0
 fi
-[ "$locked" -eq 1 ] || echo "skipped: a locked folder (nobody may not run the program)"
+[ "$locked" -eq 1 ] || echo "skipped: a folder that may not be written to"
 while IFS='|' read -r what input output reason; do
-  # Wine has no device of the machine's.
-  [ "$windows" -eq 1 ] && [ "$what" = "a full device" ] && continue
   [ "$locked" -eq 0 ] && [ "$what" = "a locked folder" ] && continue
   if [ "$what" = "a locked folder" ]; then
     "${as[@]}" "${run[@]}" "$input" -o "$output" 2>err.txt
