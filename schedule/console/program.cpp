@@ -136,11 +136,28 @@ void StoreNames(TArguments& parsed, const TOption&, const std::string& value) {
   }
 }
 
+// Spreadsheet forms the program cannot write: CSV under one of these names would be opened as a
+// broken file.
+constexpr std::string_view UnwritableExtensions[] = {".xls",  ".xlsm", ".xlsb", ".ods",
+                                                     ".fods", ".et",   ".ett",  ".numbers"};
+
+void StoreOutput(TArguments& parsed, const TOption&, const std::string& value) {
+  for (const std::string_view extension : UnwritableExtensions) {
+    if (text::EndsWithIgnoringAsciiCase(value, extension)) {
+      std::string message("无法写成 ");
+      message.append(value, value.size() - extension.size());
+      message += " 格式：结果可以写成 .xlsx 工作簿或 CSV 文本（.csv、.txt 或其他名字）";
+      throw EBadOption(message);
+    }
+  }
+  parsed.output = value;
+}
+
 // In the order of the usage.
 constexpr TOption Options[] = {
     {.name = "--output",
      .shortName = "-o",
-     .store = StoreText<&TArguments::output>,
+     .store = StoreOutput,
      .value = "文件",
      .help = "写入文件（结束时整体替换），而不是标准输出；\n"
              "扩展名为 .xlsx 时写工作簿，否则写 CSV"},
