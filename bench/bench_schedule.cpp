@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A generated schedule of a million circuits streamed through the schedule program's library,
 // with and without the smallest sizes and the longest runs, in UTF-8 and in GBK, with and without
-// the columns of each row's own case: rows per second on one core. The
-// schedule is made row by row as it is read and the output is counted and dropped, so nothing but
-// the program's own work is measured and memory stays as small as the program keeps it.
+// the columns of each row's own case: rows per second on one core. The schedule is made row by
+// row as it is read and the output is counted and dropped, so nothing but the program's own work
+// is measured and memory stays as small as the program keeps it. Besides, an office's workbook of
+// 10^5 circuits in and out.
 //   build/bench/bench_schedule [--benchmark_filter=...]
 #include <array>
 #include <cstdint>
@@ -18,6 +19,8 @@
 
 #include "core/tables.h"
 #include "schedule/engine/schedule.h"
+#include "schedule/engine/workbook.h"
+#include "schedule/formats/xlsx.h"
 #include "text/gb18030.h"
 
 namespace {
@@ -116,6 +119,62 @@ BENCHMARK(Schedule)
     ->ArgNames({"rows", "sizes_and_runs", "gbk", "own_case"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// An office's workbook of 10^5 circuits: a title merged across the columns, a Chinese header,
+// each luminaire merged down over two circuits, the sizes, lengths, loads and limits as numbers
+// in their formats. Read, computed and written as a workbook with its numbers and merges; the
+// input is made once, outside the measured time.
+std::string OfficeWorkbook(long long rows) {
+  vd::schedule::TWorkbookWriter book("配电回路");
+  const int size = book.NumberFormat("0.0");
+  const int whole = book.NumberFormat("0");
+  const int thousands = book.NumberFormat("#,##0");
+  const int percent = book.NumberFormat("0%");
+  book.Text("XX工程照明配电回路表");
+  book.EndRow();
+  for (const char* name :
+       {"回路", "灯具类型", "导线截面", "线路长度", "计算负荷", "允许压降", "备注"}) {
+    book.Text(name);
+  }
+  book.EndRow();
+  for (long long row = 0; row < rows; ++row) {
+    book.Text("WL" + std::to_string(row));
+    book.Text(row % 2 == 0 ? vd::LuminaireTypes[(row / 2) % vd::LuminaireTypes.size()].name : "");
+    book.Number(vd::ConductorSizes[row % vd::ConductorSizes.size()].size, size);
+    book.Number(std::to_string(5 + row % 496), whole);
+    book.Number(std::to_string(100 + row % 19901), thousands);
+    book.Number(row % 3 == 0 ? "0.03" : "0.05", percent);
+    book.Text("走廊");
+    book.EndRow();
+    if (row % 2 == 0) {
+      book.Merge({.firstRow = row + 3, .firstColumn = 2, .lastRow = row + 4, .lastColumn = 2});
+    }
+  }
+  book.Merge({.firstRow = 1, .firstColumn = 1, .lastRow = 1, .lastColumn = 7});
+  std::ostringstream out;
+  book.Finish(out);
+  return out.str();
+}
+
+void Workbook(benchmark::State& state) {
+  const long long rows = state.range(0);
+  const std::string input = OfficeWorkbook(rows);
+  vd::schedule::TOutputChoice workbook;
+  workbook.workbook = true;
+  for (auto _ : state) {
+    std::istringstream rest;
+    TCountingSink sink;
+    std::ostream out(&sink);
+    std::ostringstream log;
+    const vd::schedule::TScheduleSummary summary = vd::schedule::RunAnySchedule(
+        input, rest, "", vd::schedule::OutputSink(out, workbook), log, {});
+    if (summary.rows != rows) state.SkipWithError("rows lost");
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  state.SetLabel(std::to_string(input.size() >> 10) + " KiB in");
+}
+BENCHMARK(Workbook)->Arg(100000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -6,7 +6,7 @@ vd_packages=(
   qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev pkgconf
   fonts-arphic-uming fonts-arphic-ukai fonts-dejavu-core
   xvfb xauth x11-utils x11-xserver-utils xdotool openbox time
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev man-db
   zlib1g-dev librapidxml-dev
 )
 # The browser version: Emscripten (with its Node), the icons drawn from the scalable one, the zip,

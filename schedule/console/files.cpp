@@ -41,7 +41,13 @@ constexpr std::size_t BufferBytes = 1 << 16;
 int OpenForReading(const std::filesystem::path& path, const std::string& shown) {
   native::ClearError();
   const int fd = native::OpenForReading(path);
-  if (fd < 0) throw EFileError(CannotRead(shown, native::Reason(native::LastError())));
+  if (fd < 0) {
+    const TSystemError error = native::LastError();
+    std::error_code ignored;
+    throw EFileError(CannotRead(
+        shown, native::Reason(std::filesystem::is_directory(path, ignored) ? native::FolderError()
+                                                                           : error)));
+  }
   if (native::IsFolder(fd)) {
     native::Close(fd);
     throw EFileError(CannotRead(shown, native::Reason(native::FolderError())));
@@ -270,22 +276,30 @@ std::string ReadWholeFile(const std::filesystem::path& path, std::size_t maxByte
 }
 
 TReplacingFile::TReplacingFile(const std::filesystem::path& target)
-    : target_(target), stream_(nullptr) {
-  std::string shown = Utf8Path(target);
+    : target_(target), shown_(Utf8Path(target)), stream_(nullptr) {
   std::error_code ignored;
   if (std::filesystem::is_directory(target, ignored)) {
-    throw EFileError(CannotWrite(shown, native::Reason(native::FolderError())));
+    throw EFileError(CannotWrite(shown_, native::Reason(native::FolderError())));
   }
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  // Built piece by piece: GCC 12 at -O3 warns falsely of an overlap in "." + std::string.
-  std::string prefix(1, '.');
-  prefix += Utf8Path(target.filename());
-  prefix += '.';
-  native::TNewFile file = native::CreateNewFile(target, folder, prefix, shown);
-  temporary_ = std::move(file.path);
-  slot_ = file.slot;
-  buffer_ =
-      std::make_unique<TFileBuffer>(file.fd, TFileBuffer::TDirection::Write, std::move(shown));
+  native::TOutputPlace place = native::PlaceOfOutput(target);
+  int fd = -1;
+  if (place.direct) {
+    native::ClearError();
+    fd = native::OpenForWriting(target);
+    if (fd < 0) throw EFileError(CannotWrite(shown_, native::Reason(native::LastError())));
+  } else {
+    target_ = std::move(place.file);
+    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
+    // Built piece by piece: GCC 12 at -O3 warns falsely of an overlap in "." + std::string.
+    std::string prefix(1, '.');
+    prefix += Utf8Path(target_.filename());
+    prefix += '.';
+    native::TNewFile file = native::CreateNewFile(target_, folder, prefix, shown_);
+    fd = file.fd;
+    temporary_ = std::move(file.path);
+    slot_ = file.slot;
+  }
+  buffer_ = std::make_unique<TFileBuffer>(fd, TFileBuffer::TDirection::Write, shown_);
   stream_.rdbuf(buffer_.get());
   stream_.exceptions(std::ios::badbit);
 }
@@ -294,23 +308,29 @@ TReplacingFile::~TReplacingFile() {
   if (committed_) return;
   buffer_->Discard();
   buffer_->Close();
+  if (temporary_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove(temporary_, ignored);
   MoveSlot(slot_, SlotReady, SlotFree);
 }
 
 void TReplacingFile::Commit() {
-  const std::string shown = Utf8Path(target_);
-  if (!buffer_->WriteOut() || !buffer_->SyncToDisk() || !buffer_->Close()) {
-    throw EFileError(CannotWrite(shown, native::Reason(buffer_->Error())));
+  const bool direct = temporary_.empty();
+  // A pipe or a device has no disk to wait for (fsync fails on a pipe).
+  if (!buffer_->WriteOut() || (!direct && !buffer_->SyncToDisk()) || !buffer_->Close()) {
+    throw EFileError(CannotWrite(shown_, native::Reason(buffer_->Error())));
+  }
+  if (direct) {
+    committed_ = true;
+    return;
   }
   if (const std::optional<TSystemError> error = native::Reveal(temporary_)) {
-    throw EFileError(CannotReplace(shown, native::Reason(*error)));
+    throw EFileError(CannotReplace(shown_, native::Reason(*error)));
   }
   MoveSlot(slot_, SlotReady, SlotCommitting);
   const std::optional<TSystemError> error = native::RenameOver(temporary_, target_);
   MoveSlot(slot_, SlotCommitting, error ? SlotReady : SlotFree);
-  if (error) throw EFileError(CannotReplace(shown, native::Reason(*error)));
+  if (error) throw EFileError(CannotReplace(shown_, native::Reason(*error)));
   slot_ = -1;
   committed_ = true;
 }

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's files, and what it says when one cannot be used: the path as the user gave it
-// and the system's own reason (strerror on Linux; on Windows the system's message in the user's
+// and the reason, in Chinese for the common ones (ReasonOf in schedule/formats/errors.h), else
+// the system's own words (strerror on Linux; on Windows the system's message in the user's
 // language):
-//   无法读取 schedule.csv: No such file or directory
-//   无法写入 out.csv: No space left on device
-//   无法替换 out.csv: Permission denied
+//   无法读取 schedule.csv: 没有这个文件或文件夹
+//   无法写入 out.csv: 磁盘空间不足
+//   无法替换 out.csv: 文件正被另一个程序使用（如 Excel），请关闭后再试
+//   无法写入 out.csv: File too large
 //
 // The output is replaced whole or not at all: written to a hidden new file beside the target and
 // renamed over it by Commit(); an output never committed is removed, and the target is left as
 // it was, also when the program is interrupted (see InstallInterruptHandler). The new file gets
-// the old one's permissions, or the usual ones for a new file.
+// the old one's permissions, or the usual ones for a new file. Through a symbolic link the file
+// at its end is replaced, and the link stays. A device, a fifo or another file that is not a
+// plain one (/dev/null, /dev/stdout on a pipe; NUL and CON on Windows) is written into directly,
+// as it can be neither replaced nor made beside.
 //
 //   TInputFile input(PathFromUtf8("schedule.csv"));   // throws EFileError
 //   TReplacingFile output(PathFromUtf8("out.csv"));   // throws EFileError
@@ -36,7 +41,7 @@ class EFileError : public EScheduleError {
 };
 
 // The messages' frames:
-//   CannotWrite("out.csv", "Is a directory") == "无法写入 out.csv: Is a directory"
+//   CannotWrite("out.csv", "这是一个文件夹") == "无法写入 out.csv: 这是一个文件夹"
 std::string CannotRead(std::string_view path, std::string_view reason);
 std::string CannotWrite(std::string_view path, std::string_view reason);
 std::string CannotReplace(std::string_view path, std::string_view reason);
@@ -45,8 +50,8 @@ std::string CannotReplace(std::string_view path, std::string_view reason);
 inline constexpr std::string_view StandardInputName = "标准输入";
 inline constexpr std::string_view StandardOutputName = "标准输出";
 
-// ReasonOf(stream) (schedule/formats/errors.h) gives the system's words for the first error of
-// a stream made here.
+// ReasonOf(stream) (schedule/formats/errors.h) gives the reason for the first error of a stream
+// made here.
 
 std::filesystem::path PathFromUtf8(std::string_view text);
 std::string Utf8Path(const std::filesystem::path& path);
@@ -65,7 +70,7 @@ std::ostream& StandardOutput();
 class TFileBuffer;
 
 // A file opened for reading its bytes. A missing file, a folder, a file that may not be read
-// throw EFileError ("无法读取 x: Is a directory"); so does a read that fails later.
+// throw EFileError ("无法读取 x: 这是一个文件夹"); so does a read that fails later.
 class TInputFile {
  public:
   explicit TInputFile(const std::filesystem::path& path);
@@ -91,13 +96,15 @@ class TReplacingFile {
   TReplacingFile(const TReplacingFile&) = delete;
   TReplacingFile& operator=(const TReplacingFile&) = delete;
 
-  // Throws EFileError when a write fails ("无法写入 out.csv: No space left on device").
+  // Throws EFileError when a write fails ("无法写入 out.csv: 磁盘空间不足").
   std::ostream& Stream() { return stream_; }
   // Writes out what is buffered, waits until the disk has it, and renames.
   void Commit();
 
  private:
   std::filesystem::path target_;
+  // The path as the user gave it, which the messages name.
+  std::string shown_;
   std::filesystem::path temporary_;
   std::unique_ptr<TFileBuffer> buffer_;
   std::ostream stream_;

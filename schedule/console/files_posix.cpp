@@ -101,6 +101,36 @@ int Sync(int fd) {
   return fsync(fd);
 }
 
+TOutputPlace PlaceOfOutput(const std::filesystem::path& target) {
+  // The system's own limit on a chain of links.
+  constexpr int MaxLinks = 40;
+  TOutputPlace place{.file = target};
+  for (int links = 0;; ++links) {
+    struct stat link {};
+    if (lstat(place.file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    std::error_code error;
+    const std::filesystem::path to = std::filesystem::read_symlink(place.file, error);
+    // A loop is left to the opening, which names it.
+    if (error || links == MaxLinks) return {.file = target, .direct = true};
+    place.file = to.is_absolute() ? to : place.file.parent_path() / to;
+  }
+  struct stat reached {};
+  if (stat(target.c_str(), &reached) != 0) return place;
+  struct stat end {};
+  // An open file's name under /proc (/dev/stdout) is no path to it: its text may name another
+  // file, a deleted one or "pipe:[1234]".
+  const bool named = stat(place.file.c_str(), &end) == 0 && end.st_dev == reached.st_dev &&
+                     end.st_ino == reached.st_ino;
+  place.direct = !named || !(S_ISREG(reached.st_mode) || S_ISDIR(reached.st_mode));
+  if (place.direct) place.file = target;
+  return place;
+}
+
+int OpenForWriting(const std::filesystem::path& path) {
+  // O_TRUNC as the shell's '>' has it: Linux truncates only a plain file.
+  return open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+}
+
 TNewFile CreateNewFile(const std::filesystem::path& target, const std::filesystem::path& folder,
                        const std::string& prefix, const std::string& shown) {
   TNewFile file;

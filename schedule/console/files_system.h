@@ -6,7 +6,7 @@
 //
 //   native::ClearError();
 //   if (native::Sync(fd) != 0) error = native::LastError();   // never empty: EIO if nothing else
-//   native::Reason({.errnoValue = ENOSPC})   // "No space left on device" on Linux
+//   native::Reason({.errnoValue = ENOSPC})   // "磁盘空间不足"
 //
 // The new files not yet committed are registered in the slots below, kept by files.cpp, so
 // that the system's interrupt handler can remove them.
@@ -60,7 +60,7 @@ extern const std::size_t MaxWrite;
 
 void ClearError();
 TSystemError LastError();
-// The system's words for the error, as one line.
+// The reason for the error, as one line: ReasonOf's Chinese for the common ones.
 std::string Reason(const TSystemError& error);
 // What the system says of writing to a folder, said before any work is done.
 TSystemError FolderError();
@@ -74,6 +74,18 @@ long long Write(int fd, const char* data, std::size_t size);
 int Close(int fd);
 // Waits until the disk has what was written.
 int Sync(int fd);
+
+// What an output's path names. A device, a pipe or another file that is not a plain one, also
+// through symbolic links, is written into directly: it can be neither replaced nor made beside
+// (/dev/null, a fifo; NUL and CON on Windows). Else the file to replace is the one at the end of
+// the path's symbolic links, where the new file is made and renamed, and the links stay.
+struct TOutputPlace {
+  std::filesystem::path file;
+  bool direct = false;
+};
+TOutputPlace PlaceOfOutput(const std::filesystem::path& target);
+// Opens a file that is written into directly, as it is; below zero on failure.
+int OpenForWriting(const std::filesystem::path& path);
 
 // A new file beside the target, named from the prefix (".out.csv."): on Linux with the
 // target's permissions or the usual ones for a new file, on Windows hidden; already registered

@@ -99,12 +99,14 @@ TSystemError LastError() {
 }
 
 std::string Reason(const TSystemError& error) {
-  if (error.windowsCode != 0) return WindowsReason(error.windowsCode);
-  return ReasonOf(error.errnoValue);
+  if (error.windowsCode == 0) return ReasonOf(error.errnoValue);
+  if (std::optional<std::string> common = CommonWindowsReason(error.windowsCode)) return *common;
+  return WindowsReason(error.windowsCode);
 }
 
+// Windows itself says only ERROR_ACCESS_DENIED of a folder.
 TSystemError FolderError() {
-  return {.windowsCode = ERROR_ACCESS_DENIED};
+  return {.errnoValue = EISDIR};
 }
 
 int OpenForReading(const std::filesystem::path& path) {
@@ -135,6 +137,28 @@ int Close(int fd) {
 
 int Sync(int fd) {
   return _commit(fd);
+}
+
+// Windows' devices (NUL, CON, COM1) and pipes are no files on a disk. Symbolic links are left
+// to the rename, which replaces the link.
+TOutputPlace PlaceOfOutput(const std::filesystem::path& target) {
+  TOutputPlace place{.file = target};
+  const auto open = [&](DWORD access) {
+    return CreateFileW(target.c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  };
+  // CON opens only for reading or for writing, whichever of its two sides is meant.
+  HANDLE handle = open(0);
+  if (handle == INVALID_HANDLE_VALUE) handle = open(GENERIC_WRITE);
+  if (handle == INVALID_HANDLE_VALUE) return place;
+  place.direct = GetFileType(handle) != FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return place;
+}
+
+int OpenForWriting(const std::filesystem::path& path) {
+  return _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
 }
 
 TNewFile CreateNewFile(const std::filesystem::path&, const std::filesystem::path& folder,
@@ -179,7 +203,19 @@ std::optional<TSystemError> RenameOver(const std::filesystem::path& file,
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
     return std::nullopt;
   }
-  return LastWindowsError();
+  const TSystemError error = LastWindowsError();
+  if (error.windowsCode != ERROR_ACCESS_DENIED) return error;
+  // Windows says the same of a target another program holds open, as Excel does its workbooks:
+  // asked for the deletion the rename needs, it tells that apart.
+  const HANDLE opened =
+      CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened != INVALID_HANDLE_VALUE) {
+    CloseHandle(opened);
+    return error;
+  }
+  const TSystemError refusal = LastWindowsError();
+  return refusal.windowsCode == ERROR_SHARING_VIOLATION ? refusal : error;
 }
 
 [[noreturn]] void AwaitTheEnd() {

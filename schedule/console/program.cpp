@@ -13,6 +13,7 @@
 #include "core/failures.h"
 #include "core/numbers.h"
 #include "core/tables.h"
+#include "schedule/console/desktop.h"
 #include "schedule/console/files.h"
 #include "schedule/engine/circuit.h"
 #include "schedule/engine/names.h"
@@ -135,11 +136,28 @@ void StoreNames(TArguments& parsed, const TOption&, const std::string& value) {
   }
 }
 
+// Spreadsheet forms the program cannot write: CSV under one of these names would be opened as a
+// broken file.
+constexpr std::string_view UnwritableExtensions[] = {".xls",  ".xlsm", ".xlsb", ".ods",
+                                                     ".fods", ".et",   ".ett",  ".numbers"};
+
+void StoreOutput(TArguments& parsed, const TOption&, const std::string& value) {
+  for (const std::string_view extension : UnwritableExtensions) {
+    if (text::EndsWithIgnoringAsciiCase(value, extension)) {
+      std::string message("无法写成 ");
+      message.append(value, value.size() - extension.size());
+      message += " 格式：结果可以写成 .xlsx 工作簿或 CSV 文本（.csv、.txt 或其他名字）";
+      throw EBadOption(message);
+    }
+  }
+  parsed.output = value;
+}
+
 // In the order of the usage.
 constexpr TOption Options[] = {
     {.name = "--output",
      .shortName = "-o",
-     .store = StoreText<&TArguments::output>,
+     .store = StoreOutput,
      .value = "文件",
      .help = "写入文件（结束时整体替换），而不是标准输出；\n"
              "扩展名为 .xlsx 时写工作簿，否则写 CSV"},
@@ -499,21 +517,34 @@ std::function<void(long long)> Progress(TConsole& console, bool& shown) {
   };
 }
 
-int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TConsole& console) {
-  const std::string& inputName = *arguments.input;
+// Says why the run gives up, on the console and to the desktop.
+int Unusable(TConsole& console, const std::string& failure, bool usageHint = false) {
+  console.err << Name << ": " << failure << '\n';
+  if (usageHint) console.err << "请试试 '" << Name << " --help'。\n";
+  if (console.desktop != nullptr) console.desktop->Failed(failure);
+  return ExitUnusable;
+}
+
+int Schedule(TArguments arguments, const std::string& decimalSymbol, TConsole& console) {
+  const std::string inputName = *arguments.input;
   const bool fromStandardInput = inputName == "-";
   std::optional<TInputFile> file;
   if (!fromStandardInput) file.emplace(PathFromUtf8(inputName));
   std::istream& in = file ? file->Stream() : console.in;
 
+  const bool beside = console.desktop != nullptr && !fromStandardInput && !arguments.output;
+  if (beside) {
+    std::error_code error;
+    const std::filesystem::path input = PathFromUtf8(inputName);
+    const std::filesystem::path absolute = std::filesystem::absolute(input, error);
+    arguments.output = Utf8Path(ResultBeside(error ? input : absolute));
+  }
+
   if (arguments.output && *arguments.output != "-") {
     const std::filesystem::path target = PathFromUtf8(*arguments.output);
     const bool same =
         fromStandardInput ? StandardInputIs(target) : SameFile(PathFromUtf8(inputName), target);
-    if (same) {
-      console.err << Name << ": " << *arguments.output << " 就是输入文件，请把结果写到另一个文件\n";
-      return ExitUnusable;
-    }
+    if (same) return Unusable(console, *arguments.output + " 就是输入文件，请把结果写到另一个文件");
   }
 
   bool progressShown = false;
@@ -537,6 +568,7 @@ int Schedule(const TArguments& arguments, const std::string& decimalSymbol, TCon
       RunAnySchedule(start, in, arguments.sheet.value_or(""), sink, console.err, options);
   output.Commit();
   if (progressShown) console.err << '\r' << summary.rows << " 行\n";
+  if (beside) console.desktop->Computed(summary, *arguments.output);
   return summary.rowsWithErrors > 0 ? ExitRowErrors : ExitComputed;
 }
 
@@ -565,18 +597,15 @@ int RunProgram(const std::vector<std::string>& args, TConsole& console) {
     if (!arguments.circuit.empty()) return OneCircuit(arguments, decimalSymbol, console);
     return Schedule(arguments, decimalSymbol, console);
   } catch (const EBadOption& bad) {
-    console.err << Name << ": " << bad.what() << "\n请试试 '" << Name << " --help'。\n";
+    return Unusable(console, bad.what(), true);
   } catch (const EStreamError& failure) {
     // A file's stream names its file itself; what fails here is a standard one.
-    console.err << Name << ": "
-                << (failure.Direction() == TStreamDirection::Read
-                        ? CannotRead(StandardInputName, failure.Reason())
-                        : CannotWrite(StandardOutputName, failure.Reason()))
-                << '\n';
+    return Unusable(console, failure.Direction() == TStreamDirection::Read
+                                 ? CannotRead(StandardInputName, failure.Reason())
+                                 : CannotWrite(StandardOutputName, failure.Reason()));
   } catch (const EScheduleError& failure) {
-    console.err << Name << ": " << failure.what() << '\n';
+    return Unusable(console, failure.what());
   }
-  return ExitUnusable;
 }
 
 }  // namespace vd::schedule

@@ -12,7 +12,10 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "schedule/engine/schedule.h"
 
 namespace vd::schedule {
 
@@ -20,12 +23,23 @@ inline constexpr int ExitComputed = 0;
 inline constexpr int ExitRowErrors = 1;
 inline constexpr int ExitUnusable = 2;
 
+// Told the outcome when nobody reads the console (see desktop.h).
+class IDesktop {
+ public:
+  virtual ~IDesktop() = default;
+  virtual void Computed(const TScheduleSummary& summary, std::string_view resultPath) = 0;
+  virtual void Failed(std::string_view failure) = 0;
+};
+
 struct TConsole {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
   bool errIsTerminal = false;
   std::string localeDecimalSymbol = ".";  // the default of --decimal-symbol
+  // When set, a schedule read from a file without -o is written beside it (ResultBeside) and
+  // its summary told here; a run that fails as a whole is told here as well as on err.
+  IDesktop* desktop = nullptr;
 };
 
 // The arguments after the program's name, as UTF-8.

@@ -5,7 +5,7 @@
 //   EWorkbookError  a workbook that cannot be read: "不是 .xlsx 工作簿",
 //                   "工作簿已损坏: 条目 'xl/styles.xml' 的校验和不符"
 //   EStreamError    a stream that failed while it was read or written, with the system's reason:
-//                   EStreamError(TStreamDirection::Write, "No space left on device"); which
+//                   EStreamError(TStreamDirection::Write, "磁盘空间不足"); which
 //                   stream it was is for the layer that opened it to say
 // and the layers above add theirs (EUnusableSchedule for an input that is no schedule, the
 // console's EFileError and EBadOption).
@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <ios>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,11 +55,17 @@ class IFailureReason {
   virtual std::string FailureReason() const = 0;
 };
 
-// Why a read or write of the stream failed: its buffer's reason, else the C library's words
-// for errno, which is all a plain std::ios leaves.
+// Why a read or write of the stream failed: its buffer's reason, else ReasonOf(errno), which is
+// all a plain std::ios leaves.
 std::string ReasonOf(const std::ios& stream);
-// The C library's words for an errno value: ReasonOf(ENOSPC) == "No space left on device".
+// The reasons a user meets most are said in Chinese, whatever the system's language: no space,
+// no permission, a read-only file system, no such file or folder, a folder, and on Windows a
+// file in use. The rest are the C library's words:
+//   ReasonOf(ENOSPC) == "磁盘空间不足"    ReasonOf(EFBIG) == "File too large"
 std::string ReasonOf(int errnoValue);
+// The same for a Windows system error code; none for the rest, which Windows says itself:
+//   CommonWindowsReason(32) == "文件正被另一个程序使用（如 Excel），请关闭后再试"
+std::optional<std::string> CommonWindowsReason(unsigned long code);
 
 // A workbook file, everything its parts inflate to, and its sheet's text, each at most this.
 inline constexpr std::size_t MaxWorkbookBytes = std::size_t{256} << 20;

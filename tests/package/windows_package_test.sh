@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows packages as a user gets them: the .zip holds the program, the schedule program (a
 # console program), its licence and its README; the .msi's tables hold both program files, the
-# Start-menu shortcut "电压降计算" with its icon, and the product's name and version; installed
+# Start-menu shortcut "电压降计算" with its icon, the schedule program's "电压降批量计算" in the
+# Start menu (its file dialog) and in Send To, and the product's name and version; installed
 # under Wine into a throw-away prefix, it puts both programs in the user's profile (the schedule
-# program computes a circuit there) and the shortcut in the Start menu, and uninstalling leaves
-# none of them behind.
+# program computes a circuit there) and the shortcuts in the Start menu and Send To, and
+# uninstalling leaves none of them behind.
 #   tests/package/windows_package_test.sh <zip> <msi> <version>
 set -euo pipefail
 zip=$1 msi=$(realpath "$2") version=$3
@@ -32,6 +33,12 @@ check "the schedule program is a console program: $subsystem" grep -q 'Windows C
 check "the Start-menu shortcut" \
   row Shortcut '^MenuShortcut\tProgramMenuFolder\t电压降计算\tMenuShortcut\t\[INSTALLDIR\]voltage-drop.exe\t'
 check "the shortcut's icon" row Shortcut '\tvoltage-drop.ico\t'
+# Name, component, target, arguments, description, hotkey, icon, its index, ShowCmd (7: minimized).
+check "the schedule program's Start-menu shortcut, with its dialog" \
+  row Shortcut '^ScheduleShortcut\tProgramMenuFolder\t电压降批量计算\tScheduleShortcut\t\[INSTALLDIR\]voltage-drop-schedule.exe\t--choose\t[^\t]+\t[^\t]*\tvoltage-drop.ico\t[^\t]*\t7\t'
+check "the schedule program in Send To" \
+  row Shortcut '^SendToShortcut\tSendToFolder\t电压降批量计算\tSendToShortcut\t\[INSTALLDIR\]voltage-drop-schedule.exe\t\t[^\t]+\t[^\t]*\tvoltage-drop.ico\t[^\t]*\t7\t'
+check "Send To's folder" row Directory '^SendToFolder\t'
 check "the icon itself" row Icon '^voltage-drop.ico\t'
 check "the product name" row Property '^ProductName\t电压降计算$'
 check "the product version" row Property "^ProductVersion\t$version\$"
@@ -49,11 +56,15 @@ profile="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}"
   ! -name Public | head -n 1)
 program="$profile/AppData/Local/Programs/VoltageDrop/voltage-drop.exe"
 shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/电压降计算.lnk"
+schedule_shortcut="$(dirname "$shortcut")/电压降批量计算.lnk"
+send_to="$profile/AppData/Roaming/Microsoft/Windows/SendTo/电压降批量计算.lnk"
 product() { wine uninstaller --list 2>/dev/null | tr -d '\r' | cut -d'|' -f1 | grep -m1 '^{'; }
 
 wine msiexec /i "$(winepath -w "$msi")" /qn
 check "installed: the program in the user's profile" test -f "$program"
 check "installed: the Start-menu shortcut" test -f "$shortcut"
+check "installed: the schedule program's Start-menu shortcut" test -f "$schedule_shortcut"
+check "installed: the schedule program in Send To" test -f "$send_to"
 schedule="$(dirname "$program")/voltage-drop-schedule.exe"
 check "installed: the schedule program beside it" test -f "$schedule"
 one=$(wine "$schedule" --luminaire 高压钠灯 --cross-section 2.5 --length 100 --load 1000 2>/dev/null |
@@ -66,6 +77,8 @@ check "installed: an entry in the installed programs" test -n "$code"
 check "uninstalled: no program" test ! -e "$program"
 check "uninstalled: no schedule program" test ! -e "$schedule"
 check "uninstalled: no shortcut" test ! -e "$shortcut"
+check "uninstalled: no schedule shortcut" test ! -e "$schedule_shortcut"
+check "uninstalled: nothing in Send To" test ! -e "$send_to"
 check "uninstalled: no entry" test -z "$(product || true)"
 
 echo "$passed passed, $failed failed"

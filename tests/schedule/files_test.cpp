@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The schedule program's files: what it says when one cannot be read or written, the bytes it
-// reads, and the output that replaces the old one whole or not at all.
+// The schedule program's files: what it says when one cannot be read or written, the common
+// reasons in Chinese, the bytes it reads, and the output that replaces the old one whole or not
+// at all.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,22 +42,6 @@ std::string FailureOf(Action action) {
   return "no failure";
 }
 
-// The frame and the path exactly; Linux's reason exactly, Windows' (in the system's language)
-// as one line.
-void ExpectMessage(const std::string& message, const std::string& frame, const std::string& path,
-                   const std::string& linuxReason) {
-#ifdef _WIN32
-  (void)linuxReason;
-  const std::string start = frame + " " + path + ": ";
-  ASSERT_EQ(message.substr(0, start.size()), start);
-  const std::string reason = message.substr(start.size());
-  EXPECT_FALSE(reason.empty());
-  EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
-#else
-  EXPECT_EQ(message, frame + " " + path + ": " + linuxReason);
-#endif
-}
-
 TEST_F(Files, AFileThatCannotBeOpenedIsNamedWithTheReason) {
   Write("回路表.csv", "luminaire\n");
   std::filesystem::create_directory(Path("文件夹"));
@@ -63,25 +51,63 @@ TEST_F(Files, AFileThatCannotBeOpenedIsNamedWithTheReason) {
     bool output;
     const char* reason;
   } cases[] = {
-      {"a missing file", "缺少.csv", false, "No such file or directory"},
-      {"a folder", "文件夹", false, "Is a directory"},
-      {"a file taken for a folder", "回路表.csv/x.csv", false, "Not a directory"},
-      {"output into a missing folder", "缺少/结果.csv", true, "No such file or directory"},
-      {"output onto a folder", "文件夹", true, "Is a directory"},
-      {"output into a file taken for a folder", "回路表.csv/结果.csv", true, "Not a directory"},
+      {"a missing file", "缺少.csv", false, "没有这个文件或文件夹"},
+      {"a folder", "文件夹", false, "这是一个文件夹"},
+      {"a file taken for a folder", "回路表.csv/x.csv", false, "没有这个文件或文件夹"},
+      {"output into a missing folder", "缺少/结果.csv", true, "没有这个文件或文件夹"},
+      {"output onto a folder", "文件夹", true, "这是一个文件夹"},
+      {"output into a file taken for a folder", "回路表.csv/结果.csv", true,
+       "没有这个文件或文件夹"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
     const std::filesystem::path path = Path(c.name);
     const std::string message = c.output ? FailureOf([&] { TReplacingFile file(path); })
                                          : FailureOf([&] { TInputFile file(path); });
-    ExpectMessage(message, c.output ? "无法写入" : "无法读取", Utf8Path(path), c.reason);
+    // The same words on both systems.
+    EXPECT_EQ(message, (c.output ? "无法写入 " : "无法读取 ") + Utf8Path(path) + ": " + c.reason);
     if (!c.output) {
       EXPECT_EQ(FailureOf([&] { ReadWholeFile(path, 100); }), message) << "the same for the whole";
     }
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"回路表.csv", "文件夹"})) << "nothing left behind";
   EXPECT_EQ(Contents("回路表.csv"), "luminaire\n");
+}
+
+TEST(Reasons, TheCommonOnesAreSaidInChinese) {
+  const std::string noSpace = "磁盘空间不足";
+  const std::string noSuchFile = "没有这个文件或文件夹";
+  const struct {
+    int errnoValue;
+    std::string words;
+  } cases[] = {
+      {ENOSPC, noSpace},
+#ifdef EDQUOT
+      {EDQUOT, noSpace},
+#endif
+      {EACCES, "没有权限"},
+      {EPERM, "没有权限"},
+      {EROFS, "只读的文件系统"},
+      {ENOENT, noSuchFile},
+      {ENOTDIR, noSuchFile},
+      {EISDIR, "这是一个文件夹"},
+      {EFBIG, std::strerror(EFBIG)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReasonOf(c.errnoValue), c.words) << c.errnoValue;
+#ifdef _WIN32
+  const std::string inUse = "文件正被另一个程序使用（如 Excel），请关闭后再试";
+  const struct {
+    unsigned long code;
+    std::optional<std::string> words;
+  } windowsCases[] = {
+      {ERROR_DISK_FULL, noSpace},         {ERROR_HANDLE_DISK_FULL, noSpace},
+      {ERROR_ACCESS_DENIED, "没有权限"},  {ERROR_WRITE_PROTECT, "只读的文件系统"},
+      {ERROR_FILE_NOT_FOUND, noSuchFile}, {ERROR_PATH_NOT_FOUND, noSuchFile},
+      {ERROR_DIRECTORY, noSuchFile},      {ERROR_SHARING_VIOLATION, inUse},
+      {ERROR_LOCK_VIOLATION, inUse},      {ERROR_INVALID_PARAMETER, std::nullopt},
+  };
+  for (const auto& c : windowsCases) EXPECT_EQ(CommonWindowsReason(c.code), c.words) << c.code;
+#endif
 }
 
 TEST_F(Files, EveryByteIsReadAsItIsUpToTheCap) {
@@ -193,6 +219,25 @@ TEST_F(Files, AFailedWriteNamesTheOutputAndTheSystemsReason) {
 #endif
 
 #ifdef _WIN32
+// Excel holds a workbook it has open unshared: Windows refuses both reading and replacing it.
+TEST_F(Files, AFileInUseIsSaidToBeSo) {
+  const std::string path = Write("结果.csv", "the old results");
+  const HANDLE held = CreateFileW(Path("结果.csv").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::string inUse = ": 文件正被另一个程序使用（如 Excel），请关闭后再试";
+  EXPECT_EQ(FailureOf([&] { TInputFile file(Path("结果.csv")); }), "无法读取 " + path + inUse);
+  EXPECT_EQ(FailureOf([&] {
+              TReplacingFile file(Path("结果.csv"));
+              file.Stream() << "the new results";
+              file.Commit();
+            }),
+            "无法替换 " + path + inUse);
+  CloseHandle(held);
+  EXPECT_EQ(Contents("结果.csv"), "the old results");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"结果.csv"}));
+}
+
 // In a console (the CTest entry under Wine gives it one), each way out of a process that used
 // UseUtf8Console gives the console back the code pages it had.
 TEST(Console, EveryWayOutGivesTheCodePagesBack) {

@@ -3,7 +3,8 @@
 # The installed form of the schedule program on a small file: its output and standard error
 # byte for byte, to standard output and to a file; the same file under a comma locale with ';'
 # between fields; the file in GBK, as Chinese Excel saves it, coming back in GBK; one circuit by
-# options; the exit status of each, and an old output kept when the input is no schedule. Under
+# options; the exit status of each, and an old output kept when the input is no schedule; an
+# output named as a spreadsheet the program cannot write, refused before anything is read. Under
 # Wine for the Windows build (the emulator comes after the program).
 #   tests/schedule/program_test.sh <this folder> <program> [emulator...]
 set -uo pipefail
@@ -62,6 +63,25 @@ check "one circuit: $one" [ "$one" = "$(printf '%s\n' \
 "${run[@]}" --no-such-option >/dev/null 2>&1
 status=$?
 check "exit status 2 for a bad option (got $status)" [ "$status" -eq 2 ]
+# Refused before the input is read: the missing input would be named otherwise.
+for name in 结果.xls 结果.XLS out.xlsm out.xlsb out.ods out.fods out.et out.ett out.Numbers; do
+  "${run[@]}" missing.csv -o "$name" >out.csv 2>err.txt
+  status=$?
+  said=$(native <err.txt)
+  check "-o $name: exit status 2 (got $status)" [ "$status" -eq 2 ]
+  check "-o $name: refused, with what can be written: $said" [ "$said" = "voltage-drop-schedule: \
+无法写成 .${name#*.} 格式：结果可以写成 .xlsx 工作簿或 CSV 文本（.csv、.txt 或其他名字）
+请试试 'voltage-drop-schedule --help'。" ]
+  check "-o $name: nothing written" test ! -e "$name" -a ! -s out.csv
+done
+for name in out.xlsx.csv out.txt out.xlsx; do
+  LC_ALL=C.UTF-8 "${run[@]}" small.csv -o "$name" 2>/dev/null
+  status=$?
+  check "-o $name: written (exit status $status)" test "$status" -eq 1 -a -s "$name"
+done
+check "-o *.xlsx: a workbook" [ "$(head -c 2 out.xlsx)" = PK ]
+check "-o *.xlsx.csv: CSV" cmp -s out.xlsx.csv written.csv
+
 "${run[@]}" small.csv -o small.csv >/dev/null 2>&1
 status=$?
 check "exit status 2 for writing over the input (got $status)" [ "$status" -eq 2 ]
