@@ -92,6 +92,15 @@ TSheetRows Read(const std::string& archive, std::string_view sheet = "") {
   return ReadWorkbook(archive, sheet, ".");
 }
 
+// The rows read, or the error as the one cell of one row.
+TRows RowsOrError(const std::string& archive, std::string_view sheet = "") {
+  try {
+    return Read(archive, sheet).rows;
+  } catch (const EWorkbookError& error) {
+    return {{std::string("error: ") + error.what()}};
+  }
+}
+
 std::string ErrorOf(const std::string& archive) {
   try {
     Read(archive);
@@ -317,6 +326,79 @@ TEST(Workbook, SheetsFoundThroughTheWorkbookInAnyNamespacePrefix) {
       EXPECT_STREQ(error.what(), message);
     }
   }
+}
+
+TParts WithPart(TParts parts, std::string_view name, const std::string& data) {
+  for (auto& [partName, partData] : parts) {
+    if (partName == name) partData = data;
+  }
+  return parts;
+}
+
+// A namespace may be declared on any element, for it and the elements inside it, as openpyxl
+// declares the relationships' on each <sheet>.
+TEST(Workbook, NamespacesHoldWhereTheyAreDeclared) {
+  const std::string main(Main);
+  const std::string relations(Relations);
+  auto workbook = [&](std::string_view root, std::string_view sheet) {
+    return "<workbook xmlns=\"" + main + "\"" + std::string(root) + "><sheets><sheet" +
+           std::string(sheet) +
+           " name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  };
+  const std::string openpyxl =
+      "<workbook xmlns=\"" + main +
+      "\"><workbookPr/><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets>"
+      "<sheet xmlns:r=\"" +
+      relations +
+      "\" name=\"Sheet1\" sheetId=\"1\" state=\"visible\" r:id=\"rId1\"/></sheets>"
+      "<definedNames/><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
+  const std::string plainSheet = Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+  const struct {
+    const char* name;
+    std::string workbook;
+    std::string sheet;
+    TRows rows;
+  } cases[] = {
+      {"openpyxl's workbook", openpyxl, plainSheet, {{"1"}}},
+      {"an inner declaration shadowing the root's",
+       workbook(" xmlns:r=\"urn:other\"", " xmlns:r=\"" + relations + "\""),
+       plainSheet,
+       {{"1"}}},
+      {"the relationships' prefix bound on <sheets>",
+       "<x:workbook xmlns:x=\"" + main + "\"><x:sheets xmlns:r=\"" + relations +
+           "\"><x:sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>",
+       plainSheet,
+       {{"1"}}},
+      {"the main namespace declared below the root",
+       workbook(" xmlns:r=\"" + relations + "\"", ""),
+       "<x:worksheet xmlns:x=\"" + main + "\"><sheetData xmlns=\"" + main +
+           "\"><row r=\"2\"><c r=\"B2\"><v>2</v></c></row></sheetData>"
+           "<x:sheetData><row r=\"3\"><x:c r=\"C3\"><x:v>3</x:v></x:c></row></x:sheetData>"
+           "</x:worksheet>",
+       {{}, {"", "2"}}},
+      {"elements of another namespace inside a row",
+       workbook(" xmlns:r=\"" + relations + "\"", ""),
+       Sheet("<row r=\"1\"><c r=\"A1\" xmlns=\"urn:other\"><v>1</v></c><c r=\"B1\"><v>2</v></c>"
+             "<c r=\"C1\"><o:v xmlns:o=\"" +
+             main +
+             "\">3</o:v></c>"
+             "<c r=\"D1\" xmlns:o=\"urn:other\"><o:v>4</o:v></c></row>"
+             "<row r=\"2\" xmlns=\"urn:other\"><c r=\"A2\"><v>5</v></c></row>"),
+       {{"", "2", "3"}}},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    const TParts parts =
+        WithPart(Workbook({{"Sheet1", one.sheet}}), "xl/workbook.xml", one.workbook);
+    SCOPED_TRACE(one.workbook);
+    EXPECT_EQ(RowsOrError(Archive(parts)), one.rows);
+    EXPECT_EQ(RowsOrError(Archive(parts), "Sheet1"), one.rows);
+  }
+  // The relationships' prefix bound to another namespace where the sheet stands: no sheet.
+  const TParts unbound =
+      WithPart(Workbook({{"Sheet1", plainSheet}}), "xl/workbook.xml",
+               workbook(" xmlns:r=\"" + relations + "\"", " xmlns:r=\"urn:other\""));
+  EXPECT_EQ(ErrorOf(Archive(unbound)), "工作簿中没有工作表");
 }
 
 void Patch32(std::string& bytes, std::size_t at, std::uint32_t value) {
