@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "schedule/formats/xml_part.h"
 #include "schedule/formats/zip.h"
@@ -338,6 +339,7 @@ std::string Scientific(double value, int decimals) {
 struct TSheetEntry {
   std::string name;
   std::string relationship;
+  bool visible = true;
 };
 
 }  // namespace
@@ -422,10 +424,12 @@ TSheetRows ReadWorkbook(std::string_view bytes, std::string_view sheetName,
     const std::string xml = zip.Read(*workbookEntry);
     TXmlPart part(xml, workbookName, {MainNamespace, MainStrict});
     part.ForEach({"workbook", "sheets", "sheet"}, [&](const TXmlNode& node) {
+      const std::string_view state = TXmlPart::Attribute(node, "state").value_or("visible");
       sheets.push_back(
           {Valid(std::string(TXmlPart::Attribute(node, "name").value_or(""))),
-           std::string(part.Attribute(node, {RelationshipsNamespace, RelationsStrict}, "id")
-                           .value_or(""))});
+           std::string(
+               part.Attribute(node, {RelationshipsNamespace, RelationsStrict}, "id").value_or("")),
+           state != "hidden" && state != "veryHidden"});
     });
   }
   const std::vector<TRelationship> relationships = ReadRelationships(zip, workbookName);
@@ -438,11 +442,19 @@ TSheetRows ReadWorkbook(std::string_view bytes, std::string_view sheetName,
 
   const TSheetEntry* chosen = nullptr;
   if (sheetName.empty()) {
+    bool hidden = false;
     for (const TSheetEntry& sheet : sheets) {
       const TRelationship* relationship = relationshipOf(sheet);
-      if (chosen == nullptr && relationship && relationship->type == "worksheet") chosen = &sheet;
+      if (chosen != nullptr || !relationship || relationship->type != "worksheet") continue;
+      if (sheet.visible) {
+        chosen = &sheet;
+      } else {
+        hidden = true;
+      }
     }
-    if (chosen == nullptr) throw EWorkbookError("工作簿中没有工作表");
+    if (chosen == nullptr) {
+      throw EWorkbookError(hidden ? "工作簿中没有可见的工作表" : "工作簿中没有工作表");
+    }
   } else {
     auto same = [](std::string_view a, std::string_view b, bool anyCase) {
       return anyCase ? text::SameIgnoringAsciiCase(a, b) : a == b;
@@ -472,7 +484,9 @@ TSheetRows ReadWorkbook(std::string_view bytes, std::string_view sheetName,
   TSheetRows sheet;
   sheet.sheetName = chosen->name;
   const std::string xml = zip.Read(*sheetEntry);
-  TXmlPart part(xml, sheetEntry->name, {MainNamespace, MainStrict});
+  std::string partName = "工作表 ";
+  partName += Quoted(chosen->name);
+  TXmlPart part(xml, std::move(partName), {MainNamespace, MainStrict});
   TSheetReader(part, strings, decimalSymbol, sheet).Read();
   return sheet;
 }

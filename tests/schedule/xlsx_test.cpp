@@ -401,6 +401,49 @@ TEST(Workbook, NamespacesHoldWhereTheyAreDeclared) {
   EXPECT_EQ(ErrorOf(Archive(unbound)), "工作簿中没有工作表");
 }
 
+// Sheets (name, state) each holding its own name in A1.
+std::string SheetsInStates(const std::vector<std::pair<std::string, std::string>>& sheets) {
+  TParts named;
+  for (const auto& [name, state] : sheets) {
+    named.emplace_back(name,
+                       Sheet("<row><c t=\"inlineStr\"><is><t>" + name + "</t></is></c></row>"));
+  }
+  TParts parts = Workbook(named);
+  for (auto& [partName, data] : parts) {
+    if (partName != "xl/workbook.xml") continue;
+    for (const auto& [name, state] : sheets) {
+      if (state.empty()) continue;
+      const std::string attribute = "name=\"" + name + "\"";
+      data.replace(data.find(attribute), attribute.size(), attribute + " state=\"" + state + "\"");
+    }
+  }
+  return Archive(parts);
+}
+
+TEST(Workbook, HiddenSheetsAreReadOnlyWhenNamed) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> sheets;
+    std::string asked;
+    TRows rows;
+  } cases[] = {
+      {"the first visible one", {{"隐藏", "hidden"}, {"Sheet2", ""}}, "", {{"Sheet2"}}},
+      {"very hidden", {{"a", "veryHidden"}, {"b", "hidden"}, {"c", "visible"}}, "", {{"c"}}},
+      {"visible said", {{"a", "visible"}, {"b", ""}}, "", {{"a"}}},
+      {"a hidden one named", {{"隐藏", "hidden"}, {"Sheet2", ""}}, "隐藏", {{"隐藏"}}},
+      {"a very hidden one named", {{"a", "veryHidden"}, {"b", ""}}, "A", {{"a"}}},
+      {"all hidden",
+       {{"a", "hidden"}, {"b", "veryHidden"}},
+       "",
+       {{"error: 工作簿中没有可见的工作表"}}},
+      {"all hidden, one named", {{"a", "hidden"}, {"b", "veryHidden"}}, "b", {{"b"}}},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    EXPECT_EQ(RowsOrError(SheetsInStates(one.sheets), one.asked), one.rows);
+  }
+}
+
 void Patch32(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -508,28 +551,28 @@ TEST(Workbook, DamagedOrHostileArchivesAreRefused) {
       {"empty archive", Archive({}), "不是 .xlsx 工作簿: 其中没有 xl/workbook.xml"},
       {"no sheet", Archive(Workbook({})), "工作簿中没有工作表"},
       {"not XML", Archive(Workbook({{"S", "<worksheet><sheetData><row></sheetData>"}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 不是有效的 XML"},
+       "工作簿已损坏: 工作表 'S' 不是有效的 XML"},
       {"another root", Archive(Workbook({{"S", "<chartsheet/>"}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 不是预期的文档"},
+       "工作簿已损坏: 工作表 'S' 不是预期的文档"},
       {"a DTD", Archive(Workbook({{"S", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + Sheet("")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 不是有效的 XML"},
+       "工作簿已损坏: 工作表 'S' 不是有效的 XML"},
       {"a run of <", Archive(Workbook({{"S", Sheet("<row><c>" + std::string(20000, '<') + "")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 不是有效的 XML"},
+       "工作簿已损坏: 工作表 'S' 不是有效的 XML"},
       {"deeper than rapidxml may go",
        [] {
          std::string deep;
          for (int i = 0; i < 200; ++i) deep += "<is>";
          return Archive(Workbook({{"S", Sheet("<row><c>" + deep)}}));
        }(),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 嵌套过深"},
+       "工作簿已损坏: 工作表 'S' 嵌套过深"},
       {"no such shared string",
        Archive(Workbook({{"S", Sheet("<row><c t=\"s\"><v>0</v></c></row>")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 引用了不存在的共享字符串 0"},
+       "工作簿已损坏: 工作表 'S' 引用了不存在的共享字符串 0"},
       {"beyond the last column",
        Archive(Workbook({{"S", Sheet("<row><c r=\"XFE1\"><v>1</v></c></row>")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 中的单元格 'XFE1' 有误"},
+       "工作簿已损坏: 工作表 'S' 中的单元格 'XFE1' 有误"},
       {"beyond the last row", Archive(Workbook({{"S", Sheet("<row r=\"1048577\"/>")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 中的行号 '1048577' 有误"},
+       "工作簿已损坏: 工作表 'S' 中的行号 '1048577' 有误"},
       {"too many cells",
        Archive(Workbook({{"S",
                           [] {
