@@ -76,7 +76,7 @@ std::string ReadAll(std::istream& in) {
 }  // namespace
 
 bool LooksLikeWorkbook(std::string_view firstBytes) {
-  return LooksLikeZip(firstBytes);
+  return LooksLikeSpreadsheet(firstBytes);
 }
 
 std::vector<std::vector<std::string>> ReadWorkbookRows(std::string_view bytes,

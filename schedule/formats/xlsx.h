@@ -51,6 +51,10 @@ inline constexpr std::string_view RelationshipsNamespace =
 
 // The archive signatures of a zip with entries and of an empty one.
 bool LooksLikeZip(std::string_view firstBytes);
+// A zip, or the first four bytes of an OLE2 compound file's signature (D0 CF 11 E0: Excel
+// 97-2003, WPS, an encrypted workbook), which ReadWorkbook refuses with what to do about it:
+//   LooksLikeSpreadsheet("PK\x03\x04") and LooksLikeSpreadsheet("\xD0\xCF\x11\xE0") hold.
+bool LooksLikeSpreadsheet(std::string_view firstBytes);
 
 // Cells shown as one: rows and columns from 1, "B2:B3" is {2, 2, 3, 2}.
 struct TCellRange {

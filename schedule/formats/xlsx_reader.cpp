@@ -27,6 +27,18 @@ constexpr std::string_view PackageNamespace =
 
 constexpr int GeneralDigits = 15;
 
+constexpr std::string_view CompoundFileSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr std::string_view OpenDocumentSpreadsheet =
+    "application/vnd.oasis.opendocument.spreadsheet";
+
+// A spreadsheet of another kind, with what to do about it.
+[[noreturn]] void RefuseAnother(std::string_view kind) {
+  std::string message = "这是 ";
+  message += kind;
+  message += "，不是 .xlsx：请在 Excel 或 WPS 中另存为 .xlsx 或 CSV";
+  throw EWorkbookError(message);
+}
+
 struct TRelationship {
   std::string id;
   std::string type;  // the last segment of the type's URI, e.g. "worksheet"
@@ -238,15 +250,15 @@ std::optional<double> StoredNumber(std::string_view stored) {
 #endif
 }
 
-std::string Scientific(double value, int decimals) {
-  char form[40];
+// The form lives in `form`, which holds any double's.
+std::string_view Scientific(double value, int decimals, char (&form)[40]) {
 #if defined(__cpp_lib_to_chars)
   const auto written =
       std::to_chars(form, form + sizeof form, value, std::chars_format::scientific, decimals);
-  return std::string(form, written.ptr);
+  return std::string_view(form, static_cast<std::size_t>(written.ptr - form));
 #else
   const int length = std::snprintf(form, sizeof form, "%.*e", decimals, value);
-  return std::string(form, static_cast<std::size_t>(length));
+  return std::string_view(form, static_cast<std::size_t>(length));
 #endif
 }
 
@@ -255,8 +267,8 @@ std::string Scientific(double value, int decimals) {
 std::string ShownNumber(double value, std::string_view decimalSymbol, int shift) {
   if (value == 0) return "0";
 
-  const std::string scientificForm = Scientific(value, GeneralDigits - 1);
-  const std::string_view form(scientificForm);
+  char buffer[40];
+  const std::string_view form = Scientific(value, GeneralDigits - 1, buffer);
   const bool negative = form.front() == '-';
   const std::size_t e = form.find('e');
   char digitsBuffer[GeneralDigits + 1];
@@ -705,6 +717,10 @@ bool LooksLikeZip(std::string_view firstBytes) {
   return firstBytes.starts_with("PK\x03\x04") || firstBytes.starts_with("PK\x05\x06");
 }
 
+bool LooksLikeSpreadsheet(std::string_view firstBytes) {
+  return LooksLikeZip(firstBytes) || firstBytes.starts_with(CompoundFileSignature.substr(0, 4));
+}
+
 std::string GeneralNumberText(std::string_view stored, std::string_view decimalSymbol) {
   const std::optional<double> read = StoredNumber(stored);
   if (!read || !std::isfinite(*read)) return std::string(stored);
@@ -713,13 +729,18 @@ std::string GeneralNumberText(std::string_view stored, std::string_view decimalS
 
 TSheetRows ReadWorkbook(std::string_view bytes, std::string_view sheetName,
                         std::string_view decimalSymbol) {
-  if (bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
-    // An OLE compound file: Excel 97-2003, or a workbook that Excel or WPS encrypted.
-    throw EWorkbookError(
-        "不是 .xlsx 工作簿: 这是 .xls 格式或加了密码的工作簿，请另存为不加密的 .xlsx");
+  if (bytes.starts_with(CompoundFileSignature)) {
+    // Excel 97-2003 and WPS keep their workbooks in one, and Excel and WPS an encrypted .xlsx.
+    RefuseAnother("Excel 97-2003 工作簿（.xls）、WPS 表格（.et）或加了密码的工作簿");
   }
   if (!LooksLikeZip(bytes)) throw EWorkbookError("不是 .xlsx 工作簿");
   TZipReader zip(bytes);
+  // An OpenDocument package names its kind in its first entry, stored.
+  if (const TZipEntry* mimetype = zip.Find("mimetype"); mimetype && mimetype->size < 1024) {
+    if (zip.Read(*mimetype).starts_with(OpenDocumentSpreadsheet)) {
+      RefuseAnother("OpenDocument 表格（.ods）");
+    }
+  }
 
   const TRelationship* office = nullptr;
   const std::vector<TRelationship> packageRelationships = ReadRelationships(zip, "");

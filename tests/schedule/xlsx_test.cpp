@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "schedule/engine/workbook.h"
 #include "schedule/formats/deflate.h"
 #include "schedule/formats/xlsx.h"
 #include "schedule/formats/zip.h"
@@ -727,7 +728,8 @@ TEST(Workbook, DamagedOrHostileArchivesAreRefused) {
       {"not a zip", "circuit,luminaire\nWL1,汞灯\n", "不是 .xlsx 工作簿"},
       {"empty file", "", "不是 .xlsx 工作簿"},
       {"an OLE file", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10),
-       "不是 .xlsx 工作簿: 这是 .xls 格式或加了密码的工作簿，请另存为不加密的 .xlsx"},
+       "这是 Excel 97-2003 工作簿（.xls）、WPS 表格（.et）或加了密码的工作簿，不是 .xlsx：请在 "
+       "Excel 或 WPS 中另存为 .xlsx 或 CSV"},
       {"cut short", cutShort, "工作簿已损坏: 文件不完整，找不到 zip 目录"},
       {"bad CRC", badCrc, "工作簿已损坏: 条目 'xl/worksheets/sheet1.xml' 的校验和不符"},
       {"encrypted", encrypted, "工作簿已损坏: 条目 'xl/worksheets/sheet1.xml' 已加密"},
@@ -821,6 +823,41 @@ TEST(Workbook, InflatingStopsAtTheLimitAndTheCapCoversEveryEntry) {
   } catch (const EWorkbookError& error) {
     EXPECT_STREQ(error.what(), "工作簿解压后超过 256 MiB");
   }
+}
+
+// Spreadsheets of other kinds say what they are and what to do, as the program shows it.
+TEST(Workbook, OtherSpreadsheetsAreRefusedWithWhatToDo) {
+  const std::string saveAs = "，不是 .xlsx：请在 Excel 或 WPS 中另存为 .xlsx 或 CSV";
+  const std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\x3E\0\x03\0", 14);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"Excel 97-2003, WPS or encrypted", compound + std::string(500, '\0'),
+       "这是 Excel 97-2003 工作簿（.xls）、WPS 表格（.et）或加了密码的工作簿" + saveAs},
+      {"OpenDocument",
+       Archive({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                {"content.xml", "<office:document-content/>"},
+                {"META-INF/manifest.xml", "<manifest:manifest/>"}},
+               TZipMethod::Stored),
+       "这是 OpenDocument 表格（.ods）" + saveAs},
+      {"an OpenDocument template",
+       Archive({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet-template"}}),
+       "这是 OpenDocument 表格（.ods）" + saveAs},
+      {"an OpenDocument text", Archive({{"mimetype", "application/vnd.oasis.opendocument.text"}}),
+       "不是 .xlsx 工作簿: 其中没有 xl/workbook.xml"},
+      {"only the signature's first half", std::string("\xD0\xCF\x11\xE0\0\0\0\0", 8),
+       "不是 .xlsx 工作簿"},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    EXPECT_TRUE(LooksLikeSpreadsheet(one.bytes.substr(0, 4)));
+    EXPECT_TRUE(LooksLikeWorkbook(one.bytes.substr(0, 4)));
+    EXPECT_EQ(ErrorOf(one.bytes), one.message);
+  }
+  EXPECT_FALSE(LooksLikeSpreadsheet("\xD0\xCF\x11"));
+  EXPECT_FALSE(LooksLikeWorkbook("circuit,luminaire"));
 }
 
 TEST(Workbook, LooksLikeZip) {
