@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -385,21 +386,19 @@ class TStyles {
   };
 
   void Read(TXmlPart& part) {
-    std::vector<std::pair<std::size_t, std::string>> custom;
+    std::map<std::size_t, std::string> custom;  // a code given twice is its last one
     std::vector<std::size_t> ids;
-    part.ForEach(
-        {{"styleSheet", "numFmts", "numFmt"}, {"styleSheet", "cellXfs", "xf"}},
-        [&](std::size_t path, const TXmlNode& node) {
-          const std::optional<std::size_t> id =
-              Index(TXmlPart::Attribute(node, "numFmtId").value_or("0"));
-          if (path == 1) {
-            ids.push_back(id.value_or(0));
-          } else if (id) {
-            custom.emplace_back(
-                *id,
-                Valid(std::string(TXmlPart::Attribute(node, "formatCode").value_or("General"))));
-          }
-        });
+    part.ForEach({{"styleSheet", "numFmts", "numFmt"}, {"styleSheet", "cellXfs", "xf"}},
+                 [&](std::size_t path, const TXmlNode& node) {
+                   const std::optional<std::size_t> id =
+                       Index(TXmlPart::Attribute(node, "numFmtId").value_or("0"));
+                   if (path == 1) {
+                     ids.push_back(id.value_or(0));
+                   } else if (id) {
+                     custom[*id] = Valid(
+                         std::string(TXmlPart::Attribute(node, "formatCode").value_or("General")));
+                   }
+                 });
     styles_.reserve(ids.size());
     for (std::size_t id : ids) {
       TStyle style;
@@ -407,9 +406,7 @@ class TStyles {
       for (const auto& [builtIn, code] : BuiltInFormats) {
         if (builtIn == id) style.code = code;
       }
-      for (const auto& [customId, code] : custom) {
-        if (customId == id) style.code = code;
-      }
+      if (const auto given = custom.find(id); given != custom.end()) style.code = given->second;
       style.percent = IsPercentFormat(style.code);
       styles_.push_back(std::move(style));
     }
@@ -556,10 +553,9 @@ class TSheetReader {
 
   std::size_t FormatOf(TStyles::TStyle& style) {
     if (style.format == std::string::npos) {
-      auto& formats = sheet_.formats;
-      style.format = static_cast<std::size_t>(
-          std::find(formats.begin(), formats.end(), style.code) - formats.begin());
-      if (style.format == formats.size()) formats.push_back(style.code);
+      const auto [known, added] = formatIndex_.try_emplace(style.code, sheet_.formats.size());
+      if (added) sheet_.formats.push_back(style.code);
+      style.format = known->second;
     }
     return style.format;
   }
@@ -695,6 +691,7 @@ class TSheetReader {
   TXmlPart& part_;
   const TSharedStrings& strings_;
   TStyles& styles_;
+  std::map<std::string, std::size_t> formatIndex_{{"General", 0}};
   std::string_view decimalSymbol_;
   TSheetRows& sheet_;
   long long row_ = 0;
