@@ -12,8 +12,8 @@
 // Every cell of a merged range reads as its top-left one, its text and its number.
 // Rows run from row 1 to the last row with a cell that shows something; row k of `rows` is the
 // sheet's row k+1, a missing row is {}, a missing cell "", and a row ends at its last cell that
-// shows something. At most MaxCells cells (those filled in, and each cell of each merged range,
-// included) and MaxWorkbookBytes of text.
+// shows something. At most MaxCells cells (those filled in included; a merged range's cells
+// count once more, and again where they copy a number) and MaxWorkbookBytes of text.
 // Errors are EWorkbookError with a message for the user, naming the sheet where it is at fault:
 //   "不是 .xlsx 工作簿"  "工作簿已损坏: 条目 'xl/worksheets/sheet1.xml' 的校验和不符"
 //   "工作簿解压后超过 256 MiB"  "工作簿中没有名为 '汇总' 的工作表"  "工作簿中没有可见的工作表"

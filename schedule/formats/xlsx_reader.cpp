@@ -617,6 +617,11 @@ class TSheetReader {
         if (one.column == firstColumn) number = one;
       }
     }
+    // A number's copies count too, as they take more memory than the cells' texts.
+    if (number) {
+      Count(static_cast<std::size_t>((range.lastRow - range.firstRow + 1) *
+                                     (range.lastColumn - range.firstColumn + 1)));
+    }
     for (long long row = range.firstRow; row <= range.lastRow; ++row) {
       const std::size_t index = static_cast<std::size_t>(row - 1);
       if (text.empty()) {

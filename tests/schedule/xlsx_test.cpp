@@ -633,6 +633,12 @@ TEST(Workbook, MergedCellsReadAsTheirTopLeftCell) {
     SCOPED_TRACE(one.name);
     EXPECT_EQ(ErrorOf(Archive(Workbook({{"S", sheetWith(one.refs)}}))), one.message);
   }
+  // A number's copies count once more: a third of the limit copied is refused.
+  const std::string number = "<worksheet xmlns=\"" + std::string(Main) +
+                             "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>0.5</v></c></row>"
+                             "</sheetData>" +
+                             merges({"A1:XFD180"}) + "</worksheet>";
+  EXPECT_EQ(ErrorOf(Archive(Workbook({{"S", number}}))), "工作表超过 8388608 个单元格");
 }
 
 void Patch32(std::string& bytes, std::size_t at, std::uint32_t value) {
