@@ -2,10 +2,13 @@
 // Properties of the workbook reader and writer, on any bytes. The first byte chooses:
 // - 0: the rest is the archive itself;
 // - 1 and 2: the rest, split at NUL bytes, is a sheet's XML (1: the inside of its sheetData),
-//   the shared strings' XML and the name of the sheet asked for, zipped with a fixed workbook;
+//   the shared strings' XML and the name of the sheet asked for, zipped with a fixed workbook
+//   and styles;
 // - 3: the rest, split at NUL bytes into cells and at 0x01 into rows, written by the writer.
 // Reading either gives rows or throws EWorkbookError; the rows hold valid UTF-8, no more than
-// MaxCells cells, and neither a row nor the sheet ends with an empty cell. What the writer
+// MaxCells cells, and neither a row nor the sheet ends with an empty cell; each number entry is
+// of a cell that shows something, in the order of the columns, its format one of the formats,
+// which are each there once. What the writer
 // wrote reads back as the texts it was given, repaired.
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +57,24 @@ void Check(const TSheetRows& sheet) {
   }
   if (cells > vd::schedule::MaxCells) Fail("more cells than the limit");
   if (!sheet.rows.empty() && sheet.rows.back().empty()) Fail("an empty last row");
+  if (sheet.numbers.size() > sheet.rows.size()) Fail("numbers past the last row");
+  for (std::size_t row = 0; row < sheet.numbers.size(); ++row) {
+    const std::vector<vd::schedule::TSheetNumber>& numbers = sheet.numbers[row];
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      if (i > 0 && numbers[i].column <= numbers[i - 1].column) Fail("numbers out of order");
+      if (numbers[i].column >= sheet.rows[row].size() ||
+          sheet.rows[row][numbers[i].column].empty()) {
+        Fail("a number of a cell that shows nothing");
+      }
+      if (numbers[i].format >= sheet.formats.size()) Fail("a number of no format");
+    }
+  }
+  if (sheet.formats.empty() || sheet.formats[0] != "General") Fail("no General format first");
+  for (std::size_t i = 0; i < sheet.formats.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (sheet.formats[i] == sheet.formats[j]) Fail("a format twice");
+    }
+  }
 }
 
 void Read(std::string_view archive, std::string_view sheetName, std::string_view symbol) {
@@ -81,7 +102,14 @@ std::string Zipped(std::string_view sheet, std::string_view shared) {
   zip.Add("xl/_rels/workbook.xml.rels",
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
               Relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
-              Relationship("rId2", "sharedStrings", "sharedStrings.xml") + "</Relationships>",
+              Relationship("rId2", "sharedStrings", "sharedStrings.xml") +
+              Relationship("rId3", "styles", "styles.xml") + "</Relationships>",
+          stored);
+  zip.Add("xl/styles.xml",
+          "<styleSheet xmlns=\"" + std::string(Main) +
+              "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.0%\"/></numFmts><cellXfs>"
+              "<xf numFmtId=\"0\"/><xf numFmtId=\"9\"/><xf numFmtId=\"164\"/><xf numFmtId=\"2\"/>"
+              "</cellXfs></styleSheet>",
           stored);
   zip.Add("xl/worksheets/sheet1.xml", sheet, stored);
   zip.Add("xl/sharedStrings.xml", shared, stored);

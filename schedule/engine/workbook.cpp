@@ -102,7 +102,7 @@ std::string ReadAll(std::istream& in) {
 }  // namespace
 
 bool LooksLikeWorkbook(std::string_view firstBytes) {
-  return LooksLikeZip(firstBytes);
+  return LooksLikeSpreadsheet(firstBytes);
 }
 
 std::unique_ptr<IRecordSink> WorkbookSink(std::ostream& out) {

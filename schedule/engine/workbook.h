@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The schedule's rows in a workbook (.xlsx): read from its first worksheet, or the one named, and
-// written as one worksheet whose header row stays in view, the four results in the window's
-// colours (green below the limit, red at or above it).
+// The schedule's rows in a workbook (.xlsx): read from its first visible worksheet, or the one
+// named, and written as one worksheet whose rows down to the header stay in view, the drops in
+// the window's colours (green below the limit, red at or above it).
 //
-//   LooksLikeWorkbook("PK\x03\x04")                    a zip container, whatever the file's name
+//   LooksLikeWorkbook("PK\x03\x04")                    a zip container or an old compound file,
+//                                                     whatever the file's name
 // The workbook keeps the input's numbers as numbers with their formats, the results' numbers as
 // numbers that show the CSV's texts ("3.49%" is 0.0349 in "0.00%"), and the input's merges.
 #pragma once

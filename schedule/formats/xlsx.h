@@ -6,13 +6,19 @@
 //   a number (a formula's cached value too) in its shortest form within 15 significant digits,
 //   with the decimal symbol: 0.44 "0.44", 100 "100", 0.30000000000000004 "0.3",
 //   1E+20 "1E+20", 0.00001 "1E-05", 0.0001 "0.0001", 123456789012345 "123456789012345";
+//   whatever its number format, but for a percentage: its value times 100, exactly, in that
+//   form, with "%": 0.03 in "0%" "3%", 0.035 in "0.0%" "3.5%", 1 "100%";
 //   TRUE / FALSE, an error as its text ("#DIV/0!"), an empty cell as "".
+// Every cell of a merged range reads as its top-left one, its text and its number.
 // Rows run from row 1 to the last row with a cell that shows something; row k of `rows` is the
 // sheet's row k+1, a missing row is {}, a missing cell "", and a row ends at its last cell that
-// shows something. At most MaxCells cells (those filled in included) and MaxWorkbookBytes of text.
-// Errors are EWorkbookError with a message for the user:
+// shows something. At most MaxCells cells (those filled in included; a merged range's cells
+// count once more, and again where they copy a number) and MaxWorkbookBytes of text.
+// Errors are EWorkbookError with a message for the user, naming the sheet where it is at fault:
 //   "不是 .xlsx 工作簿"  "工作簿已损坏: 条目 'xl/worksheets/sheet1.xml' 的校验和不符"
-//   "工作簿解压后超过 256 MiB"  "工作簿中没有名为 '汇总' 的工作表"
+//   "工作簿解压后超过 256 MiB"  "工作簿中没有名为 '汇总' 的工作表"  "工作簿中没有可见的工作表"
+//   "工作簿已损坏: 工作表 '汇总' 中的合并单元格 'B2:' 有误"
+//   "这是 OpenDocument 表格（.ods），不是 .xlsx：请在 Excel 或 WPS 中另存为 .xlsx 或 CSV"
 //
 // Writing makes one worksheet with its first row frozen, texts as inline strings (green or red
 // where asked), numbers as numbers in the number format asked; the sheet's XML is deflated as the
@@ -57,6 +63,10 @@ inline constexpr std::string_view RelationshipsNamespace =
 
 // The archive signatures of a zip with entries and of an empty one.
 bool LooksLikeZip(std::string_view firstBytes);
+// A zip, or the first four bytes of an OLE2 compound file's signature (D0 CF 11 E0: Excel
+// 97-2003, WPS, an encrypted workbook), which ReadWorkbook refuses with what to do about it:
+//   LooksLikeSpreadsheet("PK\x03\x04") and LooksLikeSpreadsheet("\xD0\xCF\x11\xE0") hold.
+bool LooksLikeSpreadsheet(std::string_view firstBytes);
 
 // Cells shown as one: rows and columns from 1, "B2:B3" is {2, 2, 3, 2}.
 struct TCellRange {
@@ -80,13 +90,16 @@ struct TSheetRows {
   // For each row of `rows`, its number cells in the order of their columns; a row past the end
   // of `numbers` has none.
   std::vector<std::vector<TSheetNumber>> numbers;
-  // The number formats' codes as the workbook has them ("0%", "0.00"); formats[0] is "General".
+  // The number formats' codes as the workbook has them ("0%", "0.00"), each once, those of
+  // the number cells; formats[0] is "General", which a cell without a style has.
   std::vector<std::string> formats{"General"};
+  // As the sheet gives them, the smaller row and column first.
   std::vector<TCellRange> merges;
 };
 
-// An empty sheetName takes the first worksheet in the workbook's order; a name is matched
-// exactly, else without regard to ASCII case, as Excel matches sheet names.
+// An empty sheetName takes the first visible worksheet in the workbook's order; a name is
+// matched exactly, else without regard to ASCII case, as Excel matches sheet names, and a
+// hidden sheet so named is read.
 TSheetRows ReadWorkbook(std::string_view bytes, std::string_view sheetName,
                         std::string_view decimalSymbol);
 

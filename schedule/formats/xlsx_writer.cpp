@@ -120,7 +120,8 @@ constexpr int FirstCustomFormat = 164;
 // The first `rows` rows frozen. Built piece by piece: GCC 12 at -O3 warns falsely of an overlap
 // in "x" + std::string.
 std::string SheetViews(long long rows) {
-  const std::string first = "A" + std::to_string(rows + 1);
+  std::string first(1, 'A');
+  first += std::to_string(rows + 1);
   std::string views = "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"";
   views += std::to_string(rows);
   views += "\" topLeftCell=\"";

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schedule/formats/xml_part.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/contract.h"
 #include "schedule/formats/errors.h"
 
 namespace vd::schedule {
@@ -43,7 +45,9 @@ TXmlPart::TXmlPart(std::string_view document, std::string part,
                    std::initializer_list<std::string_view> namespaces)
     : document_(document),
       part_(std::move(part)),
-      parsed_(std::make_unique<rapidxml::xml_document<char>>()) {
+      namespaces_(namespaces.begin(), namespaces.end()),
+      parsed_(std::make_unique<rapidxml::xml_document<char>>()),
+      startTag_(std::make_unique<rapidxml::xml_document<char>>()) {
   if (std::memchr(document.data(), '\0', document.size()) != nullptr) Damaged();
   std::size_t at = 0;
   TTag root;
@@ -52,36 +56,18 @@ TXmlPart::TXmlPart(std::string_view document, std::string part,
   } while (root.kind == TTagKind::Other);
   if (root.kind == TTagKind::Close) Damaged();
 
-  // The start tag alone, closed, tells the namespaces.
-  const std::size_t close = root.kind == TTagKind::Open ? 1 : 2;
-  buffer_.assign(document.data() + root.begin, document.data() + root.end - close);
-  for (char ch : std::string_view("/>")) buffer_.push_back(ch);
-  buffer_.push_back('\0');
-  try {
-    parsed_->parse<ParseFlags>(buffer_.data());
-  } catch (const rapidxml::parse_error&) {
-    Damaged();
+  DeclareTag(root, 1);
+  bool declaresMain = false;
+  for (const TDeclaration& declaration : scope_) declaresMain = declaresMain || declaration.main;
+  if (!declaresMain) {
+    const std::size_t colon = root.name.find(':');
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : root.name.substr(0, colon);
+    namespaces_.emplace_back(Resolve(nullptr, prefix));
+    noneIsMain_ = namespaces_.back().empty();
   }
-  const TXmlNode* element = parsed_->first_node();
-  if (element == nullptr) Damaged();
-  for (const auto* a = element->first_attribute(); a != nullptr; a = a->next_attribute()) {
-    const std::string_view name = NameOf(*a);
-    if (name == "xmlns") declarations_.emplace_back("", ValueOf(*a));
-    if (name.starts_with("xmlns:")) declarations_.emplace_back(name.substr(6), ValueOf(*a));
-  }
-  const std::string_view rootName = NameOf(*element);
-  const std::size_t colon = rootName.find(':');
-  mainPrefix_ = colon == std::string_view::npos ? "" : rootName.substr(0, colon);
-  bool found = false;
-  for (std::string_view uri : namespaces) {
-    for (const auto& [prefix, declared] : declarations_) {
-      if (!found && declared == uri) {
-        mainPrefix_ = prefix;
-        found = true;
-      }
-    }
-  }
-  parsed_->clear();
+  scope_.clear();
+  cached_ = false;
 }
 
 TXmlPart::~TXmlPart() = default;
@@ -139,7 +125,10 @@ bool TXmlPart::NextTag(std::size_t& at, TTag& tag) const {
     tag.name = doc.substr(name, p - name);
     skipBlanks();
     while (IsAttributeNameChar(peek(p))) {
+      const std::size_t attribute = p;
       while (IsAttributeNameChar(peek(p))) ++p;
+      const std::string_view name = doc.substr(attribute, p - attribute);
+      if (name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':')) tag.declares = true;
       skipBlanks();
       if (peek(p) != '=') Damaged();
       ++p;
@@ -167,12 +156,86 @@ bool TXmlPart::NextTag(std::size_t& at, TTag& tag) const {
   return true;
 }
 
-bool TXmlPart::IsMain(std::string_view name, std::string_view local) const {
-  return IsQualified(name, mainPrefix_, local);
+void TXmlPart::DeclareTag(const TTag& tag, std::size_t depth) {
+  // The start tag alone, closed, is parsed for its attributes' values as rapidxml reads them.
+  const std::size_t close = tag.kind == TTagKind::Open ? 1 : 2;
+  startBuffer_.assign(document_.data() + tag.begin, document_.data() + tag.end - close);
+  for (char ch : std::string_view("/>")) startBuffer_.push_back(ch);
+  startBuffer_.push_back('\0');
+  startTag_->clear();
+  try {
+    startTag_->parse<ParseFlags>(startBuffer_.data());
+  } catch (const rapidxml::parse_error&) {
+    Damaged();
+  }
+  const TXmlNode* element = startTag_->first_node();
+  if (element == nullptr) Damaged();
+  Declare(*element, depth);
+  startTag_->clear();
+}
+
+void TXmlPart::Declare(const TXmlNode& element, std::size_t depth) {
+  for (const auto* a = element.first_attribute(); a != nullptr; a = a->next_attribute()) {
+    const std::string_view name = NameOf(*a);
+    if (name != "xmlns" && !name.starts_with("xmlns:")) continue;
+    TDeclaration declaration;
+    declaration.prefix = name.size() == 5 ? "" : name.substr(6);
+    declaration.uri = ValueOf(*a);
+    declaration.main = IsMainUri(declaration.uri);
+    declaration.depth = depth;
+    scope_.push_back(std::move(declaration));
+    cached_ = false;
+  }
+}
+
+void TXmlPart::Undeclare(std::size_t depth) {
+  while (!scope_.empty() && scope_.back().depth > depth) {
+    scope_.pop_back();
+    cached_ = false;
+  }
+}
+
+bool TXmlPart::IsMainUri(std::string_view uri) const {
+  for (const std::string& one : namespaces_) {
+    if (one == uri) return true;
+  }
+  return false;
+}
+
+std::string_view TXmlPart::Resolve(const TXmlNode* node, std::string_view prefix) const {
+  if (innerDeclarations_) {
+    for (; node != nullptr && node->type() == rapidxml::node_element; node = node->parent()) {
+      for (const auto* a = node->first_attribute(); a != nullptr; a = a->next_attribute()) {
+        const std::string_view name = NameOf(*a);
+        if (prefix.empty() ? name == "xmlns" : IsQualified(name, "xmlns", prefix)) {
+          return ValueOf(*a);
+        }
+      }
+    }
+  }
+  for (auto declaration = scope_.rbegin(); declaration != scope_.rend(); ++declaration) {
+    if (declaration->prefix == prefix) return declaration->uri;
+  }
+  return {};
+}
+
+bool TXmlPart::IsMain(const TXmlNode* node, std::string_view name, std::string_view local) const {
+  const std::size_t colon = name.find(':');
+  const std::string_view prefix =
+      colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+  if (name.substr(colon == std::string_view::npos ? 0 : colon + 1) != local) return false;
+  if (innerDeclarations_ && node != nullptr) return IsMainUri(Resolve(node, prefix));
+  if (!cached_ || cachedPrefix_ != prefix) {
+    const std::string_view uri = Resolve(nullptr, prefix);
+    cachedMain_ = uri.empty() ? noneIsMain_ : IsMainUri(uri);
+    cachedPrefix_ = prefix;
+    cached_ = true;
+  }
+  return cachedMain_;
 }
 
 bool TXmlPart::Is(const TXmlNode& node, std::string_view local) const {
-  return node.type() == rapidxml::node_element && IsMain(NameOf(node), local);
+  return node.type() == rapidxml::node_element && IsMain(&node, NameOf(node), local);
 }
 
 const TXmlNode* TXmlPart::Child(const TXmlNode& node, std::string_view local) const {
@@ -193,11 +256,14 @@ std::optional<std::string_view> TXmlPart::Attribute(
     const TXmlNode& node, std::initializer_list<std::string_view> namespaces,
     std::string_view local) const {
   for (const auto* a = node.first_attribute(); a != nullptr; a = a->next_attribute()) {
-    for (const auto& [prefix, declared] : declarations_) {
-      if (prefix.empty() || !IsQualified(NameOf(*a), prefix, local)) continue;
-      for (std::string_view uri : namespaces) {
-        if (declared == uri) return ValueOf(*a);
-      }
+    const std::string_view name = NameOf(*a);
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos || name.substr(colon + 1) != local) continue;
+    const std::string_view prefix = name.substr(0, colon);
+    if (prefix == "xmlns") continue;
+    const std::string_view uri = Resolve(&node, prefix);
+    for (std::string_view one : namespaces) {
+      if (!uri.empty() && uri == one) return ValueOf(*a);
     }
   }
   return std::nullopt;
@@ -236,51 +302,79 @@ void TXmlPart::Parse(std::size_t begin, std::size_t end) {
 
 void TXmlPart::ForEach(std::initializer_list<std::string_view> path,
                        const std::function<void(const TXmlNode&)>& visit) {
-  const std::string_view* names = path.begin();
-  const std::size_t target = path.size() - 1;
+  ForEach({path}, [&](std::size_t, const TXmlNode& node) { visit(node); });
+}
+
+void TXmlPart::ForEach(std::initializer_list<std::initializer_list<std::string_view>> paths,
+                       const std::function<void(std::size_t, const TXmlNode&)>& visit) {
+  constexpr std::size_t MaxPaths = 4;
+  VD_EXPECTS(paths.size() >= 1 && paths.size() <= MaxPaths);
+  std::size_t matched[MaxPaths] = {};  // how many names of each path the open elements match
   std::size_t at = 0;
   std::size_t depth = 0;
-  std::size_t matched = 0;  // how many names of the path the open elements match
   bool rootSeen = false;
+  scope_.clear();
+  cached_ = false;
+  innerDeclarations_ = false;
   TTag tag;
   while (NextTag(at, tag)) {
     if (tag.kind == TTagKind::Other) continue;
     if (tag.kind == TTagKind::Close) {
       if (depth == 0) Damaged();
       --depth;
-      if (matched > depth) matched = depth;
+      for (std::size_t& one : matched) one = std::min(one, depth);
+      if (!scope_.empty()) Undeclare(depth);
       continue;
     }
+    if (tag.declares) DeclareTag(tag, depth + 1);
     if (depth == 0) {
       if (rootSeen) Damaged();
       rootSeen = true;
-      if (!IsMain(tag.name, names[0])) Damaged("不是预期的文档");
+      bool expected = false;
+      for (const auto& path : paths) {
+        expected = expected || IsMain(nullptr, tag.name, *path.begin());
+      }
+      if (!expected) Damaged("不是预期的文档");
     }
-    if (depth == matched && matched <= target && IsMain(tag.name, names[matched])) {
-      if (matched == target) {
-        std::size_t end = tag.end;
-        std::size_t nodes = 1 + tag.attributes;
-        if (tag.kind == TTagKind::Open) {
-          std::size_t inner = 1;
-          TTag next;
-          while (inner > 0) {
-            if (!NextTag(at, next)) Damaged();
-            if (next.kind == TTagKind::Open) ++inner;
-            if (next.kind == TTagKind::Close) --inner;
-            nodes += next.kind == TTagKind::Other ? 1 : next.attributes + 1;
-            if (depth + inner > MaxDepth) Damaged("嵌套过深");
-            if (nodes > MaxNodes) Damaged("中的一个元素过大");
-          }
-          end = at;
-        }
-        Parse(tag.begin, end);
-        visit(*parsed_->first_node());
-        parsed_->clear();
+    std::size_t index = 0;
+    bool visited = false;
+    for (const auto& path : paths) {
+      std::size_t& count = matched[index++];
+      if (visited || depth != count || count >= path.size() ||
+          !IsMain(nullptr, tag.name, path.begin()[count])) {
         continue;
       }
-      if (tag.kind == TTagKind::Open) ++matched;
+      if (count + 1 < path.size()) {
+        if (tag.kind == TTagKind::Open) ++count;
+        continue;
+      }
+      std::size_t end = tag.end;
+      std::size_t nodes = 1 + tag.attributes;
+      if (tag.kind == TTagKind::Open) {
+        std::size_t inner = 1;
+        TTag next;
+        while (inner > 0) {
+          if (!NextTag(at, next)) Damaged();
+          if (next.kind == TTagKind::Open) ++inner;
+          if (next.kind == TTagKind::Close) --inner;
+          innerDeclarations_ = innerDeclarations_ || next.declares;
+          nodes += next.kind == TTagKind::Other ? 1 : next.attributes + 1;
+          if (depth + inner > MaxDepth) Damaged("嵌套过深");
+          if (nodes > MaxNodes) Damaged("中的一个元素过大");
+        }
+        end = at;
+      }
+      Parse(tag.begin, end);
+      visit(index - 1, *parsed_->first_node());
+      parsed_->clear();
+      innerDeclarations_ = false;
+      visited = true;
     }
-    if (tag.kind == TTagKind::Open && ++depth > MaxDepth) Damaged("嵌套过深");
+    if (visited || tag.kind == TTagKind::Empty) {
+      Undeclare(depth);
+    } else if (++depth > MaxDepth) {
+      Damaged("嵌套过深");
+    }
   }
   if (!rootSeen || depth != 0) Damaged();
 }

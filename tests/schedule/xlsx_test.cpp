@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "schedule/engine/workbook.h"
 #include "schedule/formats/deflate.h"
 #include "schedule/formats/xlsx.h"
 #include "schedule/formats/zip.h"
@@ -90,6 +92,15 @@ std::string Sheet(const std::string& rows) {
 
 TSheetRows Read(const std::string& archive, std::string_view sheet = "") {
   return ReadWorkbook(archive, sheet, ".");
+}
+
+// The rows read, or the error as the one cell of one row.
+TRows RowsOrError(const std::string& archive, std::string_view sheet = "") {
+  try {
+    return Read(archive, sheet).rows;
+  } catch (const EWorkbookError& error) {
+    return {{std::string("error: ") + error.what()}};
+  }
 }
 
 std::string ErrorOf(const std::string& archive) {
@@ -319,6 +330,317 @@ TEST(Workbook, SheetsFoundThroughTheWorkbookInAnyNamespacePrefix) {
   }
 }
 
+TParts WithPart(TParts parts, std::string_view name, const std::string& data) {
+  for (auto& [partName, partData] : parts) {
+    if (partName == name) partData = data;
+  }
+  return parts;
+}
+
+// A namespace may be declared on any element, for it and the elements inside it, as openpyxl
+// declares the relationships' on each <sheet>.
+TEST(Workbook, NamespacesHoldWhereTheyAreDeclared) {
+  const std::string main(Main);
+  const std::string relations(Relations);
+  auto workbook = [&](std::string_view root, std::string_view sheet) {
+    return "<workbook xmlns=\"" + main + "\"" + std::string(root) + "><sheets><sheet" +
+           std::string(sheet) +
+           " name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  };
+  const std::string openpyxl =
+      "<workbook xmlns=\"" + main +
+      "\"><workbookPr/><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets>"
+      "<sheet xmlns:r=\"" +
+      relations +
+      "\" name=\"Sheet1\" sheetId=\"1\" state=\"visible\" r:id=\"rId1\"/></sheets>"
+      "<definedNames/><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
+  const std::string plainSheet = Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+  const struct {
+    const char* name;
+    std::string workbook;
+    std::string sheet;
+    TRows rows;
+  } cases[] = {
+      {"openpyxl's workbook", openpyxl, plainSheet, {{"1"}}},
+      {"an inner declaration shadowing the root's",
+       workbook(" xmlns:r=\"urn:other\"", " xmlns:r=\"" + relations + "\""),
+       plainSheet,
+       {{"1"}}},
+      {"the relationships' prefix bound on <sheets>",
+       "<x:workbook xmlns:x=\"" + main + "\"><x:sheets xmlns:r=\"" + relations +
+           "\"><x:sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>",
+       plainSheet,
+       {{"1"}}},
+      {"the main namespace declared below the root",
+       workbook(" xmlns:r=\"" + relations + "\"", ""),
+       "<x:worksheet xmlns:x=\"" + main + "\"><sheetData xmlns=\"" + main +
+           "\"><row r=\"2\"><c r=\"B2\"><v>2</v></c></row></sheetData>"
+           "<x:sheetData><row r=\"3\"><x:c r=\"C3\"><x:v>3</x:v></x:c></row></x:sheetData>"
+           "</x:worksheet>",
+       {{}, {"", "2"}}},
+      {"elements of another namespace inside a row",
+       workbook(" xmlns:r=\"" + relations + "\"", ""),
+       Sheet("<row r=\"1\"><c r=\"A1\" xmlns=\"urn:other\"><v>1</v></c><c r=\"B1\"><v>2</v></c>"
+             "<c r=\"C1\"><o:v xmlns:o=\"" +
+             main +
+             "\">3</o:v></c>"
+             "<c r=\"D1\" xmlns:o=\"urn:other\"><o:v>4</o:v></c></row>"
+             "<row r=\"2\" xmlns=\"urn:other\"><c r=\"A2\"><v>5</v></c></row>"),
+       {{"", "2", "3"}}},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    const TParts parts =
+        WithPart(Workbook({{"Sheet1", one.sheet}}), "xl/workbook.xml", one.workbook);
+    SCOPED_TRACE(one.workbook);
+    EXPECT_EQ(RowsOrError(Archive(parts)), one.rows);
+    EXPECT_EQ(RowsOrError(Archive(parts), "Sheet1"), one.rows);
+  }
+  // The relationships' prefix bound to another namespace where the sheet stands: no sheet.
+  const TParts unbound =
+      WithPart(Workbook({{"Sheet1", plainSheet}}), "xl/workbook.xml",
+               workbook(" xmlns:r=\"" + relations + "\"", " xmlns:r=\"urn:other\""));
+  EXPECT_EQ(ErrorOf(Archive(unbound)), "工作簿中没有工作表");
+}
+
+// Sheets (name, state) each holding its own name in A1.
+std::string SheetsInStates(const std::vector<std::pair<std::string, std::string>>& sheets) {
+  TParts named;
+  for (const auto& [name, state] : sheets) {
+    named.emplace_back(name,
+                       Sheet("<row><c t=\"inlineStr\"><is><t>" + name + "</t></is></c></row>"));
+  }
+  TParts parts = Workbook(named);
+  for (auto& [partName, data] : parts) {
+    if (partName != "xl/workbook.xml") continue;
+    for (const auto& [name, state] : sheets) {
+      if (state.empty()) continue;
+      const std::string attribute = "name=\"" + name + "\"";
+      data.replace(data.find(attribute), attribute.size(), attribute + " state=\"" + state + "\"");
+    }
+  }
+  return Archive(parts);
+}
+
+TEST(Workbook, HiddenSheetsAreReadOnlyWhenNamed) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> sheets;
+    std::string asked;
+    TRows rows;
+  } cases[] = {
+      {"the first visible one", {{"隐藏", "hidden"}, {"Sheet2", ""}}, "", {{"Sheet2"}}},
+      {"very hidden", {{"a", "veryHidden"}, {"b", "hidden"}, {"c", "visible"}}, "", {{"c"}}},
+      {"visible said", {{"a", "visible"}, {"b", ""}}, "", {{"a"}}},
+      {"a hidden one named", {{"隐藏", "hidden"}, {"Sheet2", ""}}, "隐藏", {{"隐藏"}}},
+      {"a very hidden one named", {{"a", "veryHidden"}, {"b", ""}}, "A", {{"a"}}},
+      {"all hidden",
+       {{"a", "hidden"}, {"b", "veryHidden"}},
+       "",
+       {{"error: 工作簿中没有可见的工作表"}}},
+      {"all hidden, one named", {{"a", "hidden"}, {"b", "veryHidden"}}, "b", {{"b"}}},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    EXPECT_EQ(RowsOrError(SheetsInStates(one.sheets), one.asked), one.rows);
+  }
+}
+
+// The workbook's relationships given the styles part too.
+TParts WithStyles(TParts parts, const std::string& styles) {
+  for (auto& [name, data] : parts) {
+    if (name != "xl/_rels/workbook.xml.rels") continue;
+    data.insert(data.find("</Relationships>"), Relationship("rIdY", "styles", "styles.xml"));
+  }
+  parts.emplace_back("xl/styles.xml", styles);
+  return parts;
+}
+
+// Each number cell: its column, its stored value and its format's code.
+using TNumbers = std::vector<std::tuple<std::size_t, std::string, std::string>>;
+
+TNumbers NumbersOf(const TSheetRows& sheet, std::size_t row) {
+  TNumbers numbers;
+  if (row >= sheet.numbers.size()) return numbers;
+  for (const TSheetNumber& one : sheet.numbers[row]) {
+    numbers.emplace_back(one.column, one.stored, sheet.formats.at(one.format));
+  }
+  return numbers;
+}
+
+TEST(Workbook, NumberCellsKeepTheirFormatsAndPercentagesReadAsShown) {
+  const std::string main(Main);
+  // As openpyxl writes number_format "0%" and "0.00%": built-in ids, no <numFmts>.
+  const std::string openpyxl =
+      "<styleSheet xmlns=\"" + main +
+      "\"><fonts count=\"1\"><font><sz val=\"11\"/></font></fonts><cellXfs count=\"3\">"
+      "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+      "<xf numFmtId=\"9\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+      "<xf numFmtId=\"10\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+      "</styleSheet>";
+  // As LibreOffice writes them: every code its own, General too, the styles' formats apart.
+  const std::string libreOffice =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"" + main +
+      "\"><numFmts count=\"7\"><numFmt numFmtId=\"164\" formatCode=\"General\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"0.0%\"/><numFmt numFmtId=\"166\" "
+      "formatCode=\"#,##0.0&quot;%&quot;\"/><numFmt numFmtId=\"167\" formatCode=\"0.0\\%\"/>"
+      "<numFmt numFmtId=\"168\" formatCode=\"[$%-804]0.0;[RED]\\-0.0\"/>"
+      "<numFmt numFmtId=\"169\" formatCode=\"0.0\"/><numFmt numFmtId=\"170\" "
+      "formatCode=\"_%0.00;[Red]-0.00%\"/></numFmts>"
+      "<cellStyleXfs count=\"1\"><xf numFmtId=\"165\"/></cellStyleXfs><cellXfs count=\"9\">"
+      "<xf numFmtId=\"164\" xfId=\"0\"><alignment horizontal=\"general\"/></xf>"
+      "<xf numFmtId=\"165\" xfId=\"0\" applyNumberFormat=\"true\"/><xf numFmtId=\"166\"/>"
+      "<xf numFmtId=\"167\"/><xf numFmtId=\"168\"/><xf numFmtId=\"169\"/><xf numFmtId=\"170\"/>"
+      "<xf numFmtId=\"11\"/><xf numFmtId=\"27\"/></cellXfs></styleSheet>";
+  auto cell = [](std::string_view reference, std::string_view style, std::string_view value) {
+    std::string xml = "<c r=\"" + std::string(reference) + "\"";
+    if (!style.empty()) xml += " s=\"" + std::string(style) + "\"";
+    return xml + " t=\"n\"><v>" + std::string(value) + "</v></c>";
+  };
+  const struct {
+    const char* name;
+    std::string styles;
+    std::string row;
+    std::vector<std::string> shown;
+    TNumbers numbers;
+    std::vector<std::string> formats;
+  } cases[] = {
+      {"openpyxl's percentages",
+       openpyxl,
+       cell("A1", "1", "0.03") + cell("B1", "1", "0.035") + cell("C1", "1", "1") +
+           cell("D1", "2", "0.1234") + cell("E1", "", "0.44") + cell("F1", "1", "-0.5") +
+           cell("G1", "1", "0.30000000000000004") + cell("H1", "1", "1E-7") + cell("I1", "0", "7") +
+           cell("J1", "1", "123456789012.345"),
+       {"3%", "3.5%", "100%", "12.34%", "0.44", "-50%", "30%", "1E-05%", "7", "12345678901234.5%"},
+       {{0, "0.03", "0%"},
+        {1, "0.035", "0%"},
+        {2, "1", "0%"},
+        {3, "0.1234", "0.00%"},
+        {4, "0.44", "General"},
+        {5, "-0.5", "0%"},
+        {6, "0.30000000000000004", "0%"},
+        {7, "1E-7", "0%"},
+        {8, "7", "General"},
+        {9, "123456789012.345", "0%"}},
+       {"General", "0%", "0.00%"}},
+      {"LibreOffice's codes",
+       libreOffice,
+       cell("A1", "1", "0.035") + cell("B1", "2", "0.035") + cell("C1", "3", "0.035") +
+           cell("D1", "4", "0.035") + cell("E1", "5", "100") + cell("F1", "6", "0.035") +
+           cell("G1", "7", "1234.5") + cell("H1", "8", "0.25") + cell("I1", "0", "0.035") +
+           cell("J1", "1", "0"),
+       {"3.5%", "0.035", "0.035", "0.035", "100", "3.5%", "1234.5", "0.25", "0.035", "0%"},
+       {{0, "0.035", "0.0%"},
+        {1, "0.035", "#,##0.0\"%\""},
+        {2, "0.035", "0.0\\%"},
+        {3, "0.035", "[$%-804]0.0;[RED]\\-0.0"},
+        {4, "100", "0.0"},
+        {5, "0.035", "_%0.00;[Red]-0.00%"},
+        {6, "1234.5", "0.00E+00"},
+        {7, "0.25", "General"},
+        {8, "0.035", "General"},
+        {9, "0", "0.0%"}},
+       {"General", "0.0%", "#,##0.0\"%\"", "0.0\\%", "[$%-804]0.0;[RED]\\-0.0", "0.0",
+        "_%0.00;[Red]-0.00%", "0.00E+00"}},
+      {"styles that are not there",
+       openpyxl,
+       cell("A1", "3", "0.5") + cell("B1", "x", "0.5") +
+           "<c r=\"C1\" s=\"1\" t=\"s\"><v>0</v></c>" + "<c r=\"D1\" s=\"1\" t=\"b\"><v>1</v></c>" +
+           cell("E1", "1", "abc"),
+       {"0.5", "0.5", "共享", "TRUE", "abc"},
+       {{0, "0.5", "General"}, {1, "0.5", "General"}},
+       {"General"}},
+      {"no styles part",
+       "",
+       cell("A1", "1", "0.03"),
+       {"0.03"},
+       {{0, "0.03", "General"}},
+       {"General"}},
+  };
+  const std::string shared = "<sst xmlns=\"" + main + "\"><si><t>共享</t></si></sst>";
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    TParts parts = Workbook({{"S", Sheet("<row r=\"1\">" + one.row + "</row>")}}, shared);
+    if (!one.styles.empty()) parts = WithStyles(parts, one.styles);
+    const TSheetRows sheet = Read(Archive(parts));
+    EXPECT_EQ(sheet.rows, TRows{one.shown});
+    EXPECT_EQ(NumbersOf(sheet, 0), one.numbers);
+    EXPECT_EQ(sheet.formats, one.formats);
+  }
+}
+
+TEST(Workbook, MergedCellsReadAsTheirTopLeftCell) {
+  auto text = [](std::string_view reference, std::string_view value) {
+    return "<c r=\"" + std::string(reference) + "\" t=\"inlineStr\"><is><t>" + std::string(value) +
+           "</t></is></c>";
+  };
+  auto merges = [](const std::vector<std::string>& refs) {
+    std::string xml = "<mergeCells count=\"" + std::to_string(refs.size()) + "\">";
+    for (const std::string& ref : refs) xml += "<mergeCell ref=\"" + ref + "\"/>";
+    return xml + "</mergeCells>";
+  };
+  // A luminaire merged down over the circuits it serves, its load too; D5:E6 merged empty over
+  // a value that Excel no longer shows.
+  const std::string sheet =
+      "<worksheet xmlns=\"" + std::string(Main) + "\"><sheetData><row r=\"1\">" +
+      text("A1", "回路") + text("B1", "灯具") + "</row><row r=\"2\">" + text("A2", "WL1") +
+      text("B2", "高压钠灯") +
+      "<c r=\"C2\" s=\"0\"><v>100</v></c><c r=\"F2\"><v>7</v></c></row>"
+      "<row r=\"3\">" +
+      text("A3", "WL2") + "<c r=\"B3\"/><c r=\"C3\"><v>5</v></c>" + text("D3", "x") +
+      "</row><row r=\"4\">" + text("A4", "WL3") + "</row><row r=\"6\">" + text("E6", "hidden") +
+      "</row></sheetData>" + merges({"B2:B4", "C2:C3", "D3:E3", "F2:G2", "E5:D6"}) + "</worksheet>";
+  const TSheetRows read = Read(Archive(Workbook({{"S", sheet}})));
+  EXPECT_EQ(read.rows, (TRows{{"回路", "灯具"},
+                              {"WL1", "高压钠灯", "100", "", "", "7", "7"},
+                              {"WL2", "高压钠灯", "100", "x", "x"},
+                              {"WL3", "高压钠灯"}}));
+  EXPECT_EQ(NumbersOf(read, 1),
+            (TNumbers{{2, "100", "General"}, {5, "7", "General"}, {6, "7", "General"}}));
+  EXPECT_EQ(NumbersOf(read, 2), (TNumbers{{2, "100", "General"}}));
+  EXPECT_EQ(NumbersOf(read, 3), TNumbers{});
+  const std::vector<std::tuple<long long, long long, long long, long long>> expected = {
+      {2, 2, 4, 2}, {2, 3, 3, 3}, {3, 4, 3, 5}, {2, 6, 2, 7}, {5, 4, 6, 5}};
+  std::vector<std::tuple<long long, long long, long long, long long>> ranges;
+  for (const TCellRange& range : read.merges) {
+    ranges.emplace_back(range.firstRow, range.firstColumn, range.lastRow, range.lastColumn);
+  }
+  EXPECT_EQ(ranges, expected);
+
+  const std::string a1 = "<sheetData><row r=\"1\">" + text("A1", "x") + "</row></sheetData>";
+  auto sheetWith = [&](const std::vector<std::string>& refs) {
+    return "<worksheet xmlns=\"" + std::string(Main) + "\">" + a1 + merges(refs) + "</worksheet>";
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> refs;
+    std::string message;
+  } refused[] = {
+      {"the whole sheet", {"A1:XFD1048576"}, "工作表超过 8388608 个单元格"},
+      {"the same cells many times",
+       {"A1:XFD256", "A1:XFD256", "A1:XFD256"},
+       "工作表超过 8388608 个单元格"},
+      {"a row of nought", {"A0:B2"}, "工作簿已损坏: 工作表 'S' 中的合并单元格 'A0:B2' 有误"},
+      {"past the last column",
+       {"B2:XFE3"},
+       "工作簿已损坏: 工作表 'S' 中的合并单元格 'B2:XFE3' 有误"},
+      {"no end", {"A1:"}, "工作簿已损坏: 工作表 'S' 中的合并单元格 'A1:' 有误"},
+      {"three ends", {"A1:B2:C3"}, "工作簿已损坏: 工作表 'S' 中的合并单元格 'A1:B2:C3' 有误"},
+      {"no reference", {""}, "工作簿已损坏: 工作表 'S' 中的合并单元格 '' 有误"},
+      {"digits first", {"1A:2B"}, "工作簿已损坏: 工作表 'S' 中的合并单元格 '1A:2B' 有误"},
+  };
+  for (const auto& one : refused) {
+    SCOPED_TRACE(one.name);
+    EXPECT_EQ(ErrorOf(Archive(Workbook({{"S", sheetWith(one.refs)}}))), one.message);
+  }
+  // A number's copies count once more: a third of the limit copied is refused.
+  const std::string number = "<worksheet xmlns=\"" + std::string(Main) +
+                             "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>0.5</v></c></row>"
+                             "</sheetData>" +
+                             merges({"A1:XFD180"}) + "</worksheet>";
+  EXPECT_EQ(ErrorOf(Archive(Workbook({{"S", number}}))), "工作表超过 8388608 个单元格");
+}
+
 void Patch32(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -412,7 +734,8 @@ TEST(Workbook, DamagedOrHostileArchivesAreRefused) {
       {"not a zip", "circuit,luminaire\nWL1,汞灯\n", "不是 .xlsx 工作簿"},
       {"empty file", "", "不是 .xlsx 工作簿"},
       {"an OLE file", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10),
-       "不是 .xlsx 工作簿: 这是 .xls 格式或加了密码的工作簿，请另存为不加密的 .xlsx"},
+       "这是 Excel 97-2003 工作簿（.xls）、WPS 表格（.et）或加了密码的工作簿，不是 .xlsx：请在 "
+       "Excel 或 WPS 中另存为 .xlsx 或 CSV"},
       {"cut short", cutShort, "工作簿已损坏: 文件不完整，找不到 zip 目录"},
       {"bad CRC", badCrc, "工作簿已损坏: 条目 'xl/worksheets/sheet1.xml' 的校验和不符"},
       {"encrypted", encrypted, "工作簿已损坏: 条目 'xl/worksheets/sheet1.xml' 已加密"},
@@ -426,28 +749,28 @@ TEST(Workbook, DamagedOrHostileArchivesAreRefused) {
       {"empty archive", Archive({}), "不是 .xlsx 工作簿: 其中没有 xl/workbook.xml"},
       {"no sheet", Archive(Workbook({})), "工作簿中没有工作表"},
       {"not XML", Archive(Workbook({{"S", "<worksheet><sheetData><row></sheetData>"}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 不是有效的 XML"},
+       "工作簿已损坏: 工作表 'S' 不是有效的 XML"},
       {"another root", Archive(Workbook({{"S", "<chartsheet/>"}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 不是预期的文档"},
+       "工作簿已损坏: 工作表 'S' 不是预期的文档"},
       {"a DTD", Archive(Workbook({{"S", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + Sheet("")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 不是有效的 XML"},
+       "工作簿已损坏: 工作表 'S' 不是有效的 XML"},
       {"a run of <", Archive(Workbook({{"S", Sheet("<row><c>" + std::string(20000, '<') + "")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 不是有效的 XML"},
+       "工作簿已损坏: 工作表 'S' 不是有效的 XML"},
       {"deeper than rapidxml may go",
        [] {
          std::string deep;
          for (int i = 0; i < 200; ++i) deep += "<is>";
          return Archive(Workbook({{"S", Sheet("<row><c>" + deep)}}));
        }(),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 嵌套过深"},
+       "工作簿已损坏: 工作表 'S' 嵌套过深"},
       {"no such shared string",
        Archive(Workbook({{"S", Sheet("<row><c t=\"s\"><v>0</v></c></row>")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 引用了不存在的共享字符串 0"},
+       "工作簿已损坏: 工作表 'S' 引用了不存在的共享字符串 0"},
       {"beyond the last column",
        Archive(Workbook({{"S", Sheet("<row><c r=\"XFE1\"><v>1</v></c></row>")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 中的单元格 'XFE1' 有误"},
+       "工作簿已损坏: 工作表 'S' 中的单元格 'XFE1' 有误"},
       {"beyond the last row", Archive(Workbook({{"S", Sheet("<row r=\"1048577\"/>")}})),
-       "工作簿已损坏: xl/worksheets/sheet1.xml 中的行号 '1048577' 有误"},
+       "工作簿已损坏: 工作表 'S' 中的行号 '1048577' 有误"},
       {"too many cells",
        Archive(Workbook({{"S",
                           [] {
@@ -506,6 +829,41 @@ TEST(Workbook, InflatingStopsAtTheLimitAndTheCapCoversEveryEntry) {
   } catch (const EWorkbookError& error) {
     EXPECT_STREQ(error.what(), "工作簿解压后超过 256 MiB");
   }
+}
+
+// Spreadsheets of other kinds say what they are and what to do, as the program shows it.
+TEST(Workbook, OtherSpreadsheetsAreRefusedWithWhatToDo) {
+  const std::string saveAs = "，不是 .xlsx：请在 Excel 或 WPS 中另存为 .xlsx 或 CSV";
+  const std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\x3E\0\x03\0", 14);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"Excel 97-2003, WPS or encrypted", compound + std::string(500, '\0'),
+       "这是 Excel 97-2003 工作簿（.xls）、WPS 表格（.et）或加了密码的工作簿" + saveAs},
+      {"OpenDocument",
+       Archive({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                {"content.xml", "<office:document-content/>"},
+                {"META-INF/manifest.xml", "<manifest:manifest/>"}},
+               TZipMethod::Stored),
+       "这是 OpenDocument 表格（.ods）" + saveAs},
+      {"an OpenDocument template",
+       Archive({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet-template"}}),
+       "这是 OpenDocument 表格（.ods）" + saveAs},
+      {"an OpenDocument text", Archive({{"mimetype", "application/vnd.oasis.opendocument.text"}}),
+       "不是 .xlsx 工作簿: 其中没有 xl/workbook.xml"},
+      {"only the signature's first half", std::string("\xD0\xCF\x11\xE0\0\0\0\0", 8),
+       "不是 .xlsx 工作簿"},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.name);
+    EXPECT_TRUE(LooksLikeSpreadsheet(one.bytes.substr(0, 4)));
+    EXPECT_TRUE(LooksLikeWorkbook(one.bytes.substr(0, 4)));
+    EXPECT_EQ(ErrorOf(one.bytes), one.message);
+  }
+  EXPECT_FALSE(LooksLikeSpreadsheet("\xD0\xCF\x11"));
+  EXPECT_FALSE(LooksLikeWorkbook("circuit,luminaire"));
 }
 
 TEST(Workbook, LooksLikeZip) {

@@ -186,7 +186,12 @@ TEST(WorkbookWriter, NumberCellsPointAtACellFormatOfTheirFormatAndColour) {
     EXPECT_EQ(styles.cellFormats[i].numFmtId, "0");
     EXPECT_EQ(styles.cellFormats[i].fontId, std::to_string(i));
   }
-  EXPECT_EQ(ReadWorkbook(archive, "", ".").rows.at(1), (std::vector<std::string>{"0.0349", "4"}));
+  std::vector<std::string> stored;
+  const TSheetRows read = ReadWorkbook(archive, "", ".");
+  for (const TSheetNumber& number : read.numbers.at(1)) {
+    stored.push_back(number.stored);
+  }
+  EXPECT_EQ(stored, (std::vector<std::string>{"0.0349", "4"}));
 }
 
 // Formats asked for but never used by a cell, an empty number among them, leave the workbook as
@@ -308,8 +313,12 @@ TEST(WorkbookWriter, MergesFollowTheSheetsDataEachOnceAndApart) {
     ASSERT_GE(sheet.size(), end.size());
     EXPECT_EQ(sheet.substr(sheet.size() - end.size()), end);
     EXPECT_LT(sheet.find("</sheetViews>"), sheet.find("<sheetData>"));
-    EXPECT_EQ(ReadWorkbook(archive, "", ".").rows,
-              (std::vector<std::vector<std::string>>{{"circuit"}, {"1"}}));
+    std::size_t written = 0;
+    for (std::size_t at = 0; (at = one.written.find("<mergeCell ", at)) != std::string::npos;
+         ++at) {
+      ++written;
+    }
+    EXPECT_EQ(ReadWorkbook(archive, "", ".").merges.size(), written) << "each read back";
   }
 }
 
