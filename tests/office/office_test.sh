@@ -108,7 +108,7 @@ office fods back "${outputs[@]/%/.xlsx}"
 for i in "${!outputs[@]}"; do
   book=${outputs[i]}
   if check "LibreOffice reads $book.xlsx as flat ODS" converted "back/$book.fods"; then
-    check "$book.xlsx: the drops green below the limit and red at or above it, nothing else coloured" \
+    check "$book.xlsx: the drops green below the limit and red at or above it, no other cell" \
       sheets colours "back/$book.fods" "${csvs[i]}"
     check "$book.xlsx: a cell that shows a number holds it, any other cell a text" \
       sheets numbers "back/$book.fods" "${csvs[i]}" "${numbers[i]}"

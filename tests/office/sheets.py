@@ -131,17 +131,17 @@ def CellColours(fods, rowCount, columnCount):
 def Colours(fods, programCsv):
     program = ReadCsv(programCsv)
     h, drops = HeaderRow(program)
-    header = program[h]
     grid = CellColours(fods, len(program), max(len(row) for row in program))
     for r, row in enumerate(program):
         for c, text in enumerate(row):
-            wanted = VerdictColours.get(Cell(program, r, drops[c])) if r > h and c in drops else None
+            verdict = Cell(program, r, drops[c]) if r > h and c in drops else None
+            wanted = VerdictColours.get(verdict)
             colour = Cell(grid, r, c) or None
             if colour not in VerdictColours.values():
                 colour = None
             if colour != wanted:
-                verdict = f" ({Cell(program, r, drops[c])})" if c in drops else ""
-                yield (f"row {r + 1}, column {Cell(program, h, c)} {text!r}{verdict}: "
+                said = f" ({verdict})" if verdict else ""
+                yield (f"row {r + 1}, column {Cell(program, h, c)} {text!r}{said}: "
                        f"colour {colour or 'none'}, expected {wanted or 'none'}")
 
 
