@@ -2,8 +2,8 @@
 #include "schedule/engine/schedule.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <vector>
 
@@ -81,23 +81,29 @@ class IRowSource {
 };
 
 // The texts that a schedule repeats row after row (a luminaire, 铜芯, 合格) converted once: looking
-// them up is several times faster than converting them again.
+// them up is several times faster than converting them again. A text takes the place its hash
+// gives it, so that a lookup costs one comparison.
 class TConversions {
  public:
   template <class TConvert>
   const std::string* Of(std::string_view text, TConvert convert) {
     if (text.size() > MaxKeptBytes) return nullptr;
-    if (const auto at = kept_.find(text); at != kept_.end()) return &at->second;
+    TKept& kept = kept_[std::hash<std::string_view>{}(text) % kept_.size()];
+    if (kept.known && kept.text == text) return &kept.converted;
     std::optional<std::string> converted = convert(text);
     if (!converted) return nullptr;
-    if (kept_.size() == MaxKept) kept_.clear();
-    return &kept_.emplace(std::string(text), std::move(*converted)).first->second;
+    kept = {true, std::string(text), std::move(*converted)};
+    return &kept.converted;
   }
 
  private:
   static constexpr std::size_t MaxKeptBytes = 32;
-  static constexpr std::size_t MaxKept = 256;
-  std::map<std::string, std::string, std::less<>> kept_;
+  struct TKept {
+    bool known = false;
+    std::string text;
+    std::string converted;
+  };
+  std::array<TKept, 64> kept_;
 };
 
 // A field that is not text in the encoding is kept with U+FFFD for its bad bytes, and the row
