@@ -45,7 +45,19 @@ char32_t Folded(char32_t code) {
 
 std::string_view TrimBlanks(std::string_view text) {
   const auto plain = [](char ch) { return ch > ' ' && static_cast<unsigned char>(ch) < 0x80; };
-  if (!text.empty() && plain(text.front()) && plain(text.back())) return text;
+  // The lead bytes of the CJK characters, among which no blank is.
+  const auto cjk = [](char ch) {
+    return static_cast<unsigned char>(ch) >= 0xE4 && static_cast<unsigned char>(ch) <= 0xE9;
+  };
+  const auto cjkLast = [&](std::string_view t) {
+    return t.size() >= 3 && cjk(t[t.size() - 3]) &&
+           (static_cast<unsigned char>(t[t.size() - 2]) & 0xC0) == 0x80 &&
+           (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80;
+  };
+  if (!text.empty() && (plain(text.front()) || cjk(text.front())) &&
+      (plain(text.back()) || cjkLast(text))) {
+    return text;
+  }
   while (const std::size_t blank = BlankAtStart(text)) text.remove_prefix(blank);
   while (const std::size_t blank = BlankAtEnd(text)) text.remove_suffix(blank);
   return text;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -70,6 +72,9 @@ struct TRow {
   std::vector<std::pair<std::size_t, std::string>> invalid;
   // A worksheet row's number cells, by column.
   const std::vector<TSheetNumber>* numbers = nullptr;
+  // A worksheet row's cells under a merge but its first, by their columns from 0 (first, last):
+  // they read as the merge's value and are written empty, as they were.
+  const std::vector<std::pair<std::size_t, std::size_t>>* covered = nullptr;
 
   bool Empty() const { return NoText(fields); }
 };
@@ -88,7 +93,7 @@ class TConversions {
   template <class TConvert>
   const std::string* Of(std::string_view text, TConvert convert) {
     if (text.size() > MaxKeptBytes) return nullptr;
-    TKept& kept = kept_[std::hash<std::string_view>{}(text) % kept_.size()];
+    TKept& kept = kept_[SlotOf(text)];
     if (kept.known && kept.text == text) return &kept.converted;
     std::optional<std::string> converted = convert(text);
     if (!converted) return nullptr;
@@ -98,6 +103,16 @@ class TConversions {
 
  private:
   static constexpr std::size_t MaxKeptBytes = 32;
+  // The first and the last eight bytes and the length tell a schedule's few texts apart.
+  static std::size_t SlotOf(std::string_view text) {
+    const std::size_t part = std::min<std::size_t>(text.size(), 8);
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, text.data(), part);
+    std::memcpy(&tail, text.data() + text.size() - part, part);
+    const std::uint64_t mixed = (head ^ (tail * 31) ^ text.size()) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(mixed >> 58);
+  }
   struct TKept {
     bool known = false;
     std::string text;
@@ -160,11 +175,25 @@ class TCsvRows : public IRowSource {
 
 class TWorksheetRows : public IRowSource {
  public:
-  explicit TWorksheetRows(const TSheetRows& sheet) : sheet_(sheet) {}
+  explicit TWorksheetRows(const TSheetRows& sheet) : sheet_(sheet) {
+    for (const TCellRange& merge : sheet.merges) {
+      const auto firstRow = static_cast<std::size_t>(merge.firstRow);
+      const auto lastRow = static_cast<std::size_t>(merge.lastRow);
+      const auto firstColumn = static_cast<std::size_t>(merge.firstColumn) - 1;
+      const auto lastColumn = static_cast<std::size_t>(merge.lastColumn) - 1;
+      if (covered_.size() < lastRow) covered_.resize(lastRow);
+      for (std::size_t r = firstRow; r <= lastRow; ++r) {
+        const std::size_t from = r == firstRow ? firstColumn + 1 : firstColumn;
+        if (from <= lastColumn) covered_[r - 1].emplace_back(from, lastColumn);
+      }
+    }
+    for (auto& spans : covered_) std::sort(spans.begin(), spans.end());
+  }
   bool Next(TRow& row) override {
     if (next_ == sheet_.rows.size()) return false;
     row.fields = sheet_.rows[next_];
     row.numbers = next_ < sheet_.numbers.size() ? &sheet_.numbers[next_] : nullptr;
+    row.covered = next_ < covered_.size() && !covered_[next_].empty() ? &covered_[next_] : nullptr;
     row.line = static_cast<long long>(++next_);
     row.problem.clear();
     for (std::string& field : row.fields) {
@@ -176,6 +205,7 @@ class TWorksheetRows : public IRowSource {
  private:
   const TSheetRows& sheet_;
   std::size_t next_ = 0;
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> covered_;
 };
 
 }  // namespace
@@ -346,7 +376,13 @@ class TRun {
   void Record(const TRow& row, const TCircuitResult* result) {
     std::size_t invalid = 0;
     std::size_t number = 0;
+    std::size_t span = 0;
     const auto echo = [&](std::size_t k) {
+      if (row.covered) {
+        const auto& spans = *row.covered;
+        while (span < spans.size() && spans[span].second < k) ++span;
+        if (span < spans.size() && spans[span].first <= k) return sink_.Field(std::string_view());
+      }
       TField field{.text = row.fields[k]};
       while (invalid < row.invalid.size() && row.invalid[invalid].first < k) ++invalid;
       if (invalid < row.invalid.size() && row.invalid[invalid].first == k) {
@@ -364,7 +400,9 @@ class TRun {
     };
     const auto computed = [&](std::size_t column) {
       if (result == nullptr) return sink_.Field(std::string_view());
-      TField field{.text = result->Text(column, names_), .verdict = result->Mark(column)};
+      const bool drop = column < DropCases.size() || column == OwnCaseColumn(TResultKind::Drop);
+      TField field{.text = result->Text(column, names_),
+                   .verdict = drop ? result->Mark(column) : std::nullopt};
       if (numbers_) field.number = results_.Of(column, field.text);
       sink_.Field(field);
     };

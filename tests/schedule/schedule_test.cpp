@@ -1360,8 +1360,10 @@ TEST_F(ScheduleFiles, AnOfficesWorkbookComesBackWithItsNumbersAndMerges) {
   ASSERT_EQ(csv.records.size(), 4u) << csv.out;
   EXPECT_EQ(Joined(Leading(csv.records[2], 12)),
             "WL1|高压钠灯|2.5|100|1000|3%|3.49%|5.82%|0.58%|0.97%|超限|超限");
+  // The luminaire computes both circuits it is merged over, and is written once, as it was.
   EXPECT_EQ(Joined(Leading(csv.records[3], 12)),
-            "WL2|高压钠灯|2.5|100|1000|5%|3.49%|5.82%|0.58%|0.97%|合格|超限");
+            "WL2||2.5|100|1000|5%|3.49%|5.82%|0.58%|0.97%|合格|超限");
+  EXPECT_EQ(Joined(csv.records[0]), "XX工程照明配电回路表" + std::string(22, '|'));
 
   const TRun written = RunCommand({input, "-o", Utf8Path(Path("结果.xlsx"))});
   EXPECT_EQ(written.status, ExitComputed) << written.err;
