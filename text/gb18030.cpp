@@ -164,20 +164,6 @@ std::size_t Gb18030CharacterLength(std::string_view bytes) {
 
 }  // namespace
 
-bool IsAscii(std::string_view bytes) {
-  // Eight bytes at a time: every field of a schedule is asked.
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    if ((word & 0x8080808080808080ULL) != 0) return false;
-  }
-  for (; at < bytes.size(); ++at) {
-    if (static_cast<unsigned char>(bytes[at]) >= 0x80) return false;
-  }
-  return true;
-}
-
 std::optional<std::string> Utf8FromGb18030(std::string_view gb18030) {
   if (IsAscii(gb18030)) return std::string(gb18030);
 #ifdef _WIN32

@@ -8,6 +8,9 @@
 // ASCII stands for itself in both directions, without a call to the converter.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +25,18 @@ std::string RepairedUtf8FromGb18030(std::string_view gb18030);
 // becomes the form of U+FFFD.
 std::string Gb18030FromUtf8(std::string_view utf8);
 
-bool IsAscii(std::string_view bytes);
+// Inline, eight bytes at a time: every field of a schedule is asked.
+inline bool IsAscii(std::string_view bytes) {
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    if ((word & 0x8080808080808080ULL) != 0) return false;
+  }
+  for (; at < bytes.size(); ++at) {
+    if (static_cast<unsigned char>(bytes[at]) >= 0x80) return false;
+  }
+  return true;
+}
 
 }  // namespace vd::text

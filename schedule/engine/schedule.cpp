@@ -135,8 +135,10 @@ void Decode(TCsvRecord& record, TEncoding encoding, TRow& row,
   for (std::size_t k = 0; k < record.fields.size(); ++k) {
     std::string& bytes = record.fields[k];
     std::string& field = row.fields[k];
-    if (encoding == TEncoding::Utf8 || text::IsAscii(bytes)) {
-      if (text::IsValidUtf8(bytes)) {
+    // ASCII is text in both encodings.
+    const bool ascii = encoding == TEncoding::Gb18030 && text::IsAscii(bytes);
+    if (encoding == TEncoding::Utf8 || ascii) {
+      if (ascii || text::IsValidUtf8(bytes)) {
         field.swap(bytes);
       } else {
         field = text::RepairedUtf8(bytes);

@@ -8,9 +8,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <ostream>
-#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vd::schedule {
 
@@ -28,12 +29,21 @@ class TCsvWriter {
   void Flush();
 
  private:
+  // Hands what is buffered to the stream.
+  void Drain();
+  // A field longer than the buffer holds, a piece at a time.
+  void LongField(std::string_view text, bool quoted);
+  void Put(char ch);
+
   std::ostream& out_;
   char delimiter_;
   bool first_ = true;
   bool started_ = false;
   std::array<bool, 256> special_{};
-  std::string buffer_;
+  // Written through a pointer: a schedule's fields are short, and appending each to a string
+  // cost more than the bytes themselves.
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace vd::schedule
