@@ -129,6 +129,8 @@ TEST_F(Desktop, ADroppedScheduleIsComputedBesideItAndTold) {
   const std::string said = first.told[0];
   EXPECT_EQ(said.substr(0, said.find('\n')), "共 2 个回路");
   EXPECT_NE(said.find("有错误的行: 1 行\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("压降达到或超过允许值: 1 个\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("  第 3 行: 线路长度未知！\n"), std::string::npos) << said;
   EXPECT_EQ(said.substr(said.rfind('\n') + 1), Utf8Path(Path("配电回路表-电压降.csv")));
 
   const TDesktopRun second = RunFromDesktop({input, "--limit", "3"});
