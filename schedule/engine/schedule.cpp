@@ -356,9 +356,12 @@ TFoundHeader FindHeader(IRowSource& source, const TScheduleOptions& options,
     found.above.push_back(row);
     if (!options.headerRow && record == HeaderSearchRows) break;
   }
-  if (!closest)
-    throw EUnusableSchedule("输入中没有表头：前 " + std::to_string(HeaderSearchRows) +
-                            " 行都是空的");
+  if (!closest) {
+    throw EUnusableSchedule(static_cast<long long>(found.above.size()) == HeaderSearchRows
+                                ? "输入中没有表头：前 " + std::to_string(HeaderSearchRows) +
+                                      " 行都是空行"
+                                : std::string("输入只有空行，没有表头"));
+  }
   throw EUnusableSchedule(HeaderProblem(*closest, closestHeader, tried));
 }
 

@@ -990,6 +990,7 @@ TEST_F(ScheduleFiles, InputThatIsNoScheduleWritesNothing) {
   } cases[] = {
       {"an empty file", {}, "", "输入是空的，没有表头"},
       {"a byte-order mark alone", {}, std::string(ByteOrderMark), "输入是空的，没有表头"},
+      {"blank lines alone", {}, "\n,,,\r\n\n", "输入只有空行，没有表头"},
       {"a UTF-16 file, as Excel saves Unicode text",
        {},
        std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2),
