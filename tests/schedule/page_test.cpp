@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "office_workbook.h"
 #include "schedule/console/program.h"
 #include "schedule/engine/workbook.h"
-#include "schedule/formats/xlsx.h"
 #include "schedule/formats/zip.h"
 #include "schedule/page/page.h"
 #include "scratch_folder.h"
@@ -56,32 +56,6 @@ class SchedulePage : public TScratchFolder {
     return Contents(output);
   }
 };
-
-// An office's workbook: a title merged across, a luminaire merged down, numbers in formats.
-std::string OfficeWorkbook() {
-  TWorkbookWriter book("回路表");
-  const int percent = book.NumberFormat("0%");
-  book.Text("XX工程照明配电回路表");
-  book.EndRow();
-  for (const char* name : {"回路", "灯具类型", "导线截面", "线路长度", "计算负荷", "允许压降"}) {
-    book.Text(name);
-  }
-  book.EndRow();
-  for (const char* circuit : {"WL1", "WL2"}) {
-    book.Text(circuit);
-    book.Text(circuit[2] == '1' ? "高压钠灯" : "");
-    book.Number("2.5");
-    book.Number("100");
-    book.Number("1000");
-    book.Number(circuit[2] == '1' ? "0.03" : "0.05", percent);
-    book.EndRow();
-  }
-  book.Merge({.firstRow = 1, .firstColumn = 1, .lastRow = 1, .lastColumn = 6});
-  book.Merge({.firstRow = 3, .firstColumn = 2, .lastRow = 4, .lastColumn = 2});
-  std::ostringstream out;
-  book.Finish(out);
-  return out.str();
-}
 
 TEST_F(SchedulePage, DownloadsAreWhatTheProgramWrites) {
   const std::string utf8(Schedule);

@@ -23,6 +23,7 @@
 #include "schedule/engine/schedule.h"
 #include "schedule/formats/csv_reader.h"
 #include "schedule/formats/xlsx.h"
+#include "tests/schedule/office_workbook.h"
 #include "tests/schedule/scratch_folder.h"
 #include "tests/window_cases.h"
 #include "text/gb18030.h"
@@ -1332,29 +1333,7 @@ TEST_F(ScheduleFiles, ARowIsKeptWholeUpToTheLimitAndBeyondItTheRunIsRefused) {
 // own luminaire and limit, keeps the merges, and writes numbers as numbers that show the CSV's
 // texts.
 TEST_F(ScheduleFiles, AnOfficesWorkbookComesBackWithItsNumbersAndMerges) {
-  TWorkbookWriter book("配电回路");
-  const int whole = book.NumberFormat("0");
-  const int percent = book.NumberFormat("0%");
-  book.Text("XX工程照明配电回路表");
-  book.EndRow();
-  for (const char* name : {"回路", "灯具类型", "导线截面", "线路长度", "计算负荷", "允许压降"}) {
-    book.Text(name);
-  }
-  book.EndRow();
-  for (const char* limit : {"0.03", "0.05"}) {
-    book.Text(limit[3] == '3' ? "WL1" : "WL2");
-    book.Text(limit[3] == '3' ? "高压钠灯" : "");
-    book.Number("2.5");
-    book.Number("100", whole);
-    book.Number("1000", whole);
-    book.Number(limit, percent);
-    book.EndRow();
-  }
-  book.Merge({.firstRow = 1, .firstColumn = 1, .lastRow = 1, .lastColumn = 6});
-  book.Merge({.firstRow = 3, .firstColumn = 2, .lastRow = 4, .lastColumn = 2});
-  std::ostringstream bytes;
-  book.Finish(bytes);
-  const std::string input = Write("回路表.xlsx", bytes.str());
+  const std::string input = Write("回路表.xlsx", OfficeWorkbook());
 
   const TRun csv = RunCommand({input});
   EXPECT_EQ(csv.status, ExitComputed) << csv.err;
