@@ -29,9 +29,28 @@
 
 namespace vd::schedule {
 
+// The block at the head of every sheet, as the office fills it in; an empty field prints as a
+// blank to be filled in by hand.
+struct TTitleBlock {
+  std::string project;     // 工程名称
+  std::string part;        // 子项
+  std::string drawing;     // 图号
+  std::string calculated;  // 计算
+  std::string checked;     // 校对
+  std::string approved;    // 审核
+  std::string date;        // 日期, as written
+};
+
+// Where the limit for the whole schedule came from; a row's own limit_pct (允许压降) overrides it,
+// and its sheet says so.
+enum class TLimitSource { Default, Page, CommandLine };
+
 struct TBookOptions {
   std::string decimalSymbol = ".";  // reads the row's numbers and writes every number shown
-  float limit = DropLimitPercent;   // in percent; a row's limit_pct (允许压降) overrides it
+  float limit = DropLimitPercent;   // in percent
+  TLimitSource limitSource = TLimitSource::Default;
+  TTitleBlock title;
+  std::string basis;  // the office's own 计算依据 (standards, handbooks), printed as written
 };
 
 // `header` is the schedule's header record and `fields` one row's record, as the schedule's sink
