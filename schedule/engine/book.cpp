@@ -154,6 +154,8 @@ std::string Coordinate(double value) {
 constexpr double ChartWidth = 480, ChartHeight = 240;
 constexpr double PlotLeft = 48, PlotRight = 328, PlotTop = 22, PlotBottom = 200;
 constexpr int ChartPoints = 20;
+// How many times the limit the percents reach at most.
+constexpr double DropBound = 4;
 
 // How a line is drawn: its colour, and its width and dashes where it has its own.
 struct TStroke {
@@ -190,16 +192,21 @@ void Line(TMarkupWriter& svg, std::optional<std::string_view> kind, const TPoint
 
 // The drop against the length for each of the four cases that has data, at lengths from 0 to
 // half as much again as the circuit's, on the circuit's side of 0; the limit and the circuit's
-// length marked, and a legend beside the plot.
+// length marked, each case's drop written at that length, and a legend beside the plot. The
+// percents reach no further than DropBound times the limit, so that the limit stays in view
+// whatever the drops; the curves are cut where they leave the plot.
 class TChart {
  public:
-  TChart(const TDropInput& in, float limit, std::string_view symbol)
+  TChart(const TDropInput& in, const TCircuitResult& result, std::string clipId,
+         std::string_view symbol)
       : in_(in),
-        limit_(limit),
+        result_(result),
+        limit_(result.limit),
         symbol_(symbol),
+        clipId_(std::move(clipId)),
         lengths_(LengthAxis(in.L)),
         drops_(Drops(in, lengths_)),
-        percents_(PercentAxis(drops_, limit)) {}
+        percents_(PercentAxis(drops_, result.limit)) {}
 
   void Write(std::string& out) const {
     TMarkupWriter svg(
@@ -215,6 +222,7 @@ class TChart {
     Axes(svg);
     Marks(svg);
     Curves(svg);
+    DropsAtLength(svg);
     Legend(svg);
     svg.Close();
   }
@@ -255,7 +263,7 @@ class TChart {
     return drops;
   }
 
-  // From 0 and the limit to every drop drawn.
+  // From 0 and the limit to every drop drawn, within DropBound times the limit either side.
   static TAxis PercentAxis(const TDrops& drops, float limit) {
     double lowest = std::min(0.0, static_cast<double>(limit));
     double highest = std::max(0.0, static_cast<double>(limit));
@@ -266,12 +274,16 @@ class TChart {
         highest = std::max(highest, static_cast<double>(*drop));
       }
     }
+    const double bound = DropBound * std::abs(static_cast<double>(limit));
+    if (bound > 0 && std::isfinite(bound)) {
+      lowest = std::max(lowest, -bound);
+      highest = std::min(highest, bound);
+    }
     return TAxis(lowest, highest, 5);
   }
 
-  std::string X(double L) const {
-    return Coordinate(PlotLeft + lengths_.Fraction(L) * (PlotRight - PlotLeft));
-  }
+  double Across(double L) const { return PlotLeft + lengths_.Fraction(L) * (PlotRight - PlotLeft); }
+  std::string X(double L) const { return Coordinate(Across(L)); }
   std::string Y(double percent) const {
     return Coordinate(PlotBottom - percents_.Fraction(percent) * (PlotBottom - PlotTop));
   }
@@ -321,6 +333,14 @@ class TChart {
   }
 
   void Curves(TMarkupWriter& svg) const {
+    svg.Open("clipPath", {{"id", clipId_}});
+    svg.Empty("rect", {{"x", Coordinate(PlotLeft)},
+                       {"y", Coordinate(PlotTop)},
+                       {"width", Coordinate(PlotRight - PlotLeft)},
+                       {"height", Coordinate(PlotBottom - PlotTop)}});
+    svg.Close();
+    const std::string clip = "url(#" + clipId_ + ")";
+    svg.Open("g", {{"class", "vd-curves"}, {"clip-path", clip}});
     for (std::size_t i = 0; i < DropCases.size(); ++i) {
       const std::string path = Path(drops_[i]);
       if (path.empty()) continue;
@@ -332,26 +352,93 @@ class TChart {
                          {"stroke-width", stroke.width},
                          {"stroke-dasharray", stroke.dashes}});
     }
+    svg.Close();
   }
 
-  // Broken where a point has no drop.
+  // Broken where a point has no drop, and cut where it leaves the percents' range, so that no
+  // point lies outside the plot.
   std::string Path(const std::vector<std::optional<float>>& drops) const {
     std::string path;
+    const auto to = [&](char command, double L, double percent) {
+      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "" + std::string.
+      if (!path.empty()) path += ' ';
+      path += command;
+      path += X(L);
+      path += ' ';
+      path += Y(percent);
+    };
     bool drawing = false;
-    for (std::size_t k = 0; k < drops.size(); ++k) {
-      if (!drops[k]) {
+    for (std::size_t k = 1; k < drops.size(); ++k) {
+      if (!drops[k - 1] || !drops[k]) {
         drawing = false;
         continue;
       }
-      // Appended piece by piece: GCC 12 at -O3 warns falsely of an overlap in "" + std::string.
-      if (!path.empty()) path += ' ';
-      path += drawing ? 'L' : 'M';
-      path += X(LengthAt(lengths_, static_cast<int>(k)));
-      path += ' ';
-      path += Y(*drops[k]);
-      drawing = true;
+      const double x0 = LengthAt(lengths_, static_cast<int>(k - 1));
+      const double x1 = LengthAt(lengths_, static_cast<int>(k));
+      const double y0 = *drops[k - 1];
+      const double y1 = *drops[k];
+      double from = 0;
+      double until = 1;
+      if (y0 == y1) {
+        if (y0 < percents_.low || y0 > percents_.high) from = 2;
+      } else {
+        const double atLow = (percents_.low - y0) / (y1 - y0);
+        const double atHigh = (percents_.high - y0) / (y1 - y0);
+        from = std::max(0.0, std::min(atLow, atHigh));
+        until = std::min(1.0, std::max(atLow, atHigh));
+      }
+      if (!(from <= until)) {
+        drawing = false;
+        continue;
+      }
+      if (!drawing || from > 0) to('M', x0 + (x1 - x0) * from, y0 + (y1 - y0) * from);
+      to('L', x0 + (x1 - x0) * until, y0 + (y1 - y0) * until);
+      drawing = until == 1;
     }
     return path;
+  }
+
+  // Each case's drop at the circuit's length as the schedule shows it, beside the length's line
+  // at the height of its curve (at the plot's edge where it has left it), the texts kept apart.
+  void DropsAtLength(TMarkupWriter& svg) const {
+    struct TLabel {
+      std::size_t dropCase;
+      double y;
+    };
+    std::vector<TLabel> labels;
+    const TDropCalculator calculator;
+    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+      const TCaseTerms terms = CaseTerms(in_, DropCases[i]);
+      if (!terms.HasData() || result_.shown[i].empty()) continue;
+      try {
+        const double drop =
+            calculator.Drop(in_.c, terms.R, terms.X, terms.F, in_.P, in_.K, in_.L, terms.D);
+        const double fraction = std::clamp(percents_.Fraction(drop), 0.0, 1.0);
+        labels.push_back({i, PlotBottom - fraction * (PlotBottom - PlotTop) + 3});
+      } catch (const Exception&) {
+      }
+    }
+    std::sort(labels.begin(), labels.end(),
+              [](const TLabel& a, const TLabel& b) { return a.y < b.y; });
+    constexpr double Spacing = 11;
+    double next = PlotTop + 10;
+    for (TLabel& label : labels) {
+      label.y = std::max(label.y, next);
+      next = label.y + Spacing;
+    }
+    double last = PlotBottom - 2;
+    for (auto label = labels.rbegin(); label != labels.rend(); ++label) {
+      label->y = std::min(label->y, last);
+      last = label->y - Spacing;
+    }
+    for (const TLabel& label : labels) {
+      svg.Element("text",
+                  {{"class", "vd-drop-at-length"},
+                   {"x", Coordinate(Across(in_.L) + 4)},
+                   {"y", Coordinate(label.y)},
+                   {"fill", CaseStrokes[label.dropCase].colour}},
+                  result_.shown[label.dropCase]);
+    }
   }
 
   // A sample of each line drawn beside its name, one under the other.
@@ -373,8 +460,10 @@ class TChart {
   }
 
   const TDropInput& in_;
+  const TCircuitResult& result_;
   const float limit_;
   const std::string_view symbol_;
+  const std::string clipId_;
   const TAxis lengths_;
   const TDrops drops_;
   const TAxis percents_;
@@ -384,7 +473,9 @@ class TSheet {
  public:
   TSheet(const std::vector<std::string>& header, const std::vector<std::string>& fields,
          long long line, const TBookOptions& options)
-      : fields_(fields),
+      : header_(header),
+        fields_(fields),
+        options_(options),
         columns_(ReadHeader(header)),
         circuit_(CircuitOf(columns_, fields)),
         calculator_(options.decimalSymbol, {.limit = options.limit}),
@@ -405,7 +496,9 @@ class TSheet {
         TrimBlanks(Cell(columns_.position[static_cast<std::size_t>(TColumn::Circuit)]));
     out_ += "<section class=\"vd-sheet\">\n<h2 class=\"vd-title\">电压降计算书 · ";
     out_ += name.empty() ? Where() : XmlEscaped(name, TXmlEscaping::Html);
-    out_ += "</h2>\n<p class=\"vd-where\">回路表中的位置：" + Where() + "</p>\n";
+    out_ += "</h2>\n";
+    TitleBlock();
+    out_ += "<p class=\"vd-where\">回路表中的位置：" + Where() + "</p>\n";
     if (!result_.error.empty() || !result_.input) {
       Refused();
     } else {
@@ -436,8 +529,100 @@ class TSheet {
   }
   std::string Limit() const { return Number(result_.limit) + "%"; }
 
-  void Cells(std::string_view tag, std::initializer_list<std::string_view> cells) {
-    out_ += "<tr>";
+  // The office's fields; a blank where one is empty, and a line to sign on beside each name.
+  void TitleBlock() {
+    const TTitleBlock& title = options_.title;
+    const auto field = [&](std::string_view caption, std::string_view text, bool wide) {
+      out_ += "<th>";
+      out_ += caption;
+      out_ += wide ? "</th><td colspan=\"3\">" : "</th><td>";
+      out_ += XmlEscaped(TrimBlanks(text), TXmlEscaping::Html);
+      out_ += "</td>";
+    };
+    const auto signature = [&](std::string_view caption, std::string_view name) {
+      out_ += "<th>";
+      out_ += caption;
+      out_ += "</th><td class=\"vd-sign\">";
+      const std::string_view trimmed = TrimBlanks(name);
+      if (!trimmed.empty()) {
+        out_ += "<span class=\"vd-signer\">" + XmlEscaped(trimmed, TXmlEscaping::Html) + "</span>";
+      }
+      out_ += "<span class=\"vd-sign-line\"></span></td>";
+    };
+    out_ += "<table class=\"vd-title-block\">\n<tbody>\n<tr>";
+    field("工程名称", title.project, true);
+    field("图号", title.drawing, false);
+    out_ += "</tr>\n<tr>";
+    field("子项", title.part, true);
+    field("日期", title.date, false);
+    out_ += "</tr>\n<tr>";
+    signature("计算", title.calculated);
+    signature("校对", title.checked);
+    signature("审核", title.approved);
+    out_ += "</tr>\n</tbody>\n</table>\n";
+  }
+
+  // Where the limit came from, and the office's own basis as written, line by line.
+  void Basis() {
+    out_ += "<div class=\"vd-basis\">\n<p><span class=\"vd-label\">计算依据：</span>允许压降 " +
+            Limit() + "，";
+    const std::optional<std::size_t> limitColumn =
+        columns_.position[static_cast<std::size_t>(TColumn::Limit)];
+    if (!TrimBlanks(circuit_.limit).empty() && limitColumn && *limitColumn < header_.size()) {
+      out_ += "取本行“" + XmlEscaped(TrimBlanks(header_[*limitColumn]), TXmlEscaping::Html) +
+              "”一栏所填。";
+    } else if (options_.limitSource == TLimitSource::Page) {
+      out_ += "取网页上“允许压降”一栏所填，全表统一。";
+    } else if (options_.limitSource == TLimitSource::CommandLine) {
+      out_ += "取命令行参数 --limit 所给，全表统一。";
+    } else {
+      out_ += "取程序的默认值，全表统一。";
+    }
+    out_ += "</p>\n";
+    std::string_view basis = options_.basis;
+    std::vector<std::string_view> lines;
+    while (!basis.empty()) {
+      const std::size_t end = basis.find_first_of("\r\n");
+      lines.push_back(basis.substr(0, end));
+      if (end == std::string_view::npos) break;
+      basis.remove_prefix(end + (basis.compare(end, 2, "\r\n") == 0 ? 2 : 1));
+    }
+    while (!lines.empty() && TrimBlanks(lines.back()).empty()) lines.pop_back();
+    if (!lines.empty()) {
+      out_ += "<p class=\"vd-basis-text\">";
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0) out_ += "<br/>";
+        out_ += XmlEscaped(lines[k], TXmlEscaping::Html);
+      }
+      out_ += "</p>\n";
+    }
+    out_ += "</div>\n";
+  }
+
+  // The row's own case first, where it gives one, then the others in their order.
+  std::array<std::size_t, 4> CaseOrder() const {
+    std::array<std::size_t, 4> order{0, 1, 2, 3};
+    if (result_.ownCase && *result_.ownCase < order.size()) {
+      std::rotate(order.begin(), order.begin() + static_cast<long>(*result_.ownCase),
+                  order.begin() + static_cast<long>(*result_.ownCase) + 1);
+    }
+    return order;
+  }
+  std::string CaseName(std::size_t i) const {
+    std::string name(CaseNames[i]);
+    if (result_.ownCase == i) name += "<span class=\"vd-own\">（本回路采用）</span>";
+    return name;
+  }
+
+  void Cells(std::string_view tag, std::initializer_list<std::string_view> cells,
+             std::string_view rowClass = {}) {
+    if (rowClass.empty()) {
+      out_ += "<tr>";
+    } else {
+      out_ += "<tr class=\"";
+      out_ += rowClass;
+      out_ += "\">";
+    }
     for (const std::string_view cell : cells) {
       out_ += '<';
       out_ += tag;
@@ -554,6 +739,7 @@ class TSheet {
   }
 
   void Computed(const TDropInput& in) {
+    Basis();
     out_ += "<h3>一、输入</h3>\n<table class=\"vd-inputs\">\n<thead>";
     Cells("th", {"项目", "本行所填", "计算所用", "来源"});
     out_ += "</thead>\n<tbody>\n";
@@ -580,10 +766,12 @@ class TSheet {
         "单精度，显示时四舍五入到两位小数。</p>\n";
 
     out_ += "<h3>四、代入数值</h3>\n";
-    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+    for (const std::size_t i : CaseOrder()) {
       const TCaseTerms terms = CaseTerms(in, DropCases[i]);
-      out_ += "<p class=\"vd-subst\"><span class=\"vd-case\">";
-      out_ += CaseNames[i];
+      out_ +=
+          result_.ownCase == i ? "<p class=\"vd-subst vd-own-case\">" : "<p class=\"vd-subst\">";
+      out_ += "<span class=\"vd-case\">";
+      out_ += CaseName(i);
       out_ += "：</span>";
       if (terms.HasData()) {
         const std::string c = Term(in.c);
@@ -602,21 +790,23 @@ class TSheet {
     Cells("th", {"情况", "压降 ΔU", "判定（允许压降 " + Limit() + "）", "最小截面 (mm²)",
                  "最长线路 (m)"});
     out_ += "</thead>\n<tbody>\n";
-    for (std::size_t i = 0; i < DropCases.size(); ++i) {
+    for (const std::size_t i : CaseOrder()) {
       const std::optional<TDropVerdict> verdict = result_.verdict[i];
       const std::string judged = !verdict ? "—"
                                  : *verdict == TDropVerdict::TooHigh
                                      ? "<span class=\"vd-high\">超限</span>"
                                      : "<span class=\"vd-ok\">合格</span>";
-      Cells("td", {CaseNames[i], XmlEscaped(result_.shown[i], TXmlEscaping::Html), judged,
-                   Shown(result_.smallestSize[i]), Shown(result_.longestRun[i])});
+      Cells("td",
+            {CaseName(i), XmlEscaped(result_.shown[i], TXmlEscaping::Html), judged,
+             Shown(result_.smallestSize[i]), Shown(result_.longestRun[i])},
+            result_.ownCase == i ? "vd-own-case" : "");
     }
     out_ += "</tbody>\n</table>\n<p class=\"vd-rule\">";
     out_ += Rule;
     out_ += "</p>\n";
 
     out_ += "<h3>六、压降与线路长度</h3>\n<figure class=\"vd-chart\">\n";
-    TChart(in, result_.limit, symbol_).Write(out_);
+    TChart(in, result_, "vd-plot-" + std::to_string(line_), symbol_).Write(out_);
     out_ += "<figcaption>导线截面 " + SizeName() + " mm²，计算负荷 " + std::to_string(in.P) +
             " W，允许压降 " + Limit() + "</figcaption>\n</figure>\n";
   }
@@ -630,7 +820,9 @@ class TSheet {
     return text.empty() ? "—" : XmlEscaped(text, TXmlEscaping::Html);
   }
 
+  const std::vector<std::string>& header_;
   const std::vector<std::string>& fields_;
+  const TBookOptions& options_;
   const THeader columns_;
   const TCircuit circuit_;
   const TCircuitCalculator calculator_;

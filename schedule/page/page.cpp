@@ -138,7 +138,11 @@ std::string TSchedulePage::Workbook() const {
 std::string TSchedulePage::Book(std::size_t row) const {
   const TRecord& record = records_.at(header_ + 1 + row);
   return CircuitSheet(Header().fields, record.fields, record.line,
-                      {.decimalSymbol = decimalSymbol_, .limit = limit_});
+                      {.decimalSymbol = decimalSymbol_,
+                       .limit = limit_,
+                       .limitSource = TLimitSource::Page,
+                       .title = {},
+                       .basis = {}});
 }
 
 std::string TSchedulePage::Book() const {
