@@ -403,6 +403,7 @@ class TChart {
   void DropsAtLength(TMarkupWriter& svg) const {
     struct TLabel {
       std::size_t dropCase;
+      double drop;
       double y;
     };
     std::vector<TLabel> labels;
@@ -414,12 +415,13 @@ class TChart {
         const double drop =
             calculator.Drop(in_.c, terms.R, terms.X, terms.F, in_.P, in_.K, in_.L, terms.D);
         const double fraction = std::clamp(percents_.Fraction(drop), 0.0, 1.0);
-        labels.push_back({i, PlotBottom - fraction * (PlotBottom - PlotTop) + 3});
+        labels.push_back({i, drop, PlotBottom - fraction * (PlotBottom - PlotTop) + 3});
       } catch (const Exception&) {
       }
     }
-    std::sort(labels.begin(), labels.end(),
-              [](const TLabel& a, const TLabel& b) { return a.y < b.y; });
+    std::sort(labels.begin(), labels.end(), [](const TLabel& a, const TLabel& b) {
+      return a.y < b.y || (a.y == b.y && a.drop > b.drop);
+    });
     constexpr double Spacing = 11;
     double next = PlotTop + 10;
     for (TLabel& label : labels) {
@@ -549,7 +551,9 @@ class TSheet {
       }
       out_ += "<span class=\"vd-sign-line\"></span></td>";
     };
-    out_ += "<table class=\"vd-title-block\">\n<tbody>\n<tr>";
+    out_ += "<table class=\"vd-title-block\">\n<colgroup>";
+    for (int k = 0; k < 3; ++k) out_ += "<col class=\"vd-caption\"/><col/>";
+    out_ += "</colgroup>\n<tbody>\n<tr>";
     field("工程名称", title.project, true);
     field("图号", title.drawing, false);
     out_ += "</tr>\n<tr>";
