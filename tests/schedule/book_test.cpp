@@ -2,6 +2,7 @@
 // The calculation book's sheets: what a reviewer reads on them, that they agree with the
 // schedule's own results, that they parse as XML whatever the row holds, and the numbers they
 // show reading back through the core.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -284,6 +285,201 @@ TEST(BookSheet, EscapesEveryTextOfTheRow) {
   EXPECT_EQ(XmlEscaped(std::string("a\0b\tc", 5), TXmlEscaping::Html), "a&lt;NUL&gt;b\tc");
 }
 
+// The text of an element and of everything in it, as a reader sees it.
+std::string TextOf(const rapidxml::xml_node<>& node) {
+  if (node.type() == rapidxml::node_data) return std::string(node.value(), node.value_size());
+  std::string text;
+  for (const rapidxml::xml_node<>* child = node.first_node(); child;
+       child = child->next_sibling()) {
+    text += TextOf(*child);
+  }
+  return text;
+}
+
+// The texts of the elements of that class, in their order.
+std::vector<std::string> TextsOfClass(const TParsed& parsed, const std::string& kind) {
+  std::vector<std::string> texts;
+  EachElement(&parsed.document, [&](const rapidxml::xml_node<>& element) {
+    if (Attribute(element, "class") == kind) texts.push_back(TextOf(element));
+  });
+  return texts;
+}
+
+// The title block on every sheet, refused ones too: each field under its caption as written,
+// escaped, a line to sign on beside every name, and an empty field left blank.
+TEST(BookSheet, PrintsTheOfficesTitleBlock) {
+  const std::string hostile = "<b>&\"x\"</b>";
+  const struct {
+    const char* tag;
+    const char* row;
+    TTitleBlock title;
+    std::vector<std::string> present;
+  } cases[] = {
+      {"every field filled",
+       "WL1;高压钠灯;2.5;100;1000;;;;",
+       {"某市道路照明工程", "一期", "电施-07", "张三", "李四", "王五", "2024-05-06"},
+       {"<th>工程名称</th><td colspan=\"3\">某市道路照明工程</td><th>图号</th><td>电施-07</td>",
+        "<th>子项</th><td colspan=\"3\">一期</td><th>日期</th><td>2024-05-06</td>",
+        "<th>计算</th><td class=\"vd-sign\"><span class=\"vd-signer\">张三</span>"
+        "<span class=\"vd-sign-line\"></span></td>",
+        "<th>校对</th><td class=\"vd-sign\"><span class=\"vd-signer\">李四</span>"
+        "<span class=\"vd-sign-line\"></span></td>",
+        "<th>审核</th><td class=\"vd-sign\"><span class=\"vd-signer\">王五</span>"
+        "<span class=\"vd-sign-line\"></span></td>"}},
+      {"every field empty: blanks and lines to sign on",
+       "WL1;高压钠灯;2.5;100;1000;;;;",
+       {},
+       {"<th>工程名称</th><td colspan=\"3\"></td><th>图号</th><td></td>",
+        "<th>子项</th><td colspan=\"3\"></td><th>日期</th><td></td>",
+        "<th>计算</th><td class=\"vd-sign\"><span class=\"vd-sign-line\"></span></td>",
+        "<th>校对</th><td class=\"vd-sign\"><span class=\"vd-sign-line\"></span></td>",
+        "<th>审核</th><td class=\"vd-sign\"><span class=\"vd-sign-line\"></span></td>"}},
+      {"hostile texts escaped",
+       "WL1;高压钠灯;2.5;100;1000;;;;",
+       {hostile, hostile, hostile, hostile, "a\nb", "\x01", hostile},
+       {"<td colspan=\"3\">&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;</td>",
+        "<span class=\"vd-signer\">a&#10;b</span>", "<span class=\"vd-signer\">\uFFFD</span>"}},
+      {"a refused row's sheet has it too",
+       "WL7;汞灯;4.0;12.5;800;;;;",
+       {"某工程", "", "", "张三", "", "", ""},
+       {"<td colspan=\"3\">某工程</td>", "<span class=\"vd-signer\">张三</span>",
+        "本行不能计算：线路长度未知！"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + ": " + c.row);
+    TBookOptions options;
+    options.title = c.title;
+    const std::string sheet = CircuitSheet(Split(Columns, ';'), Split(c.row, ';'), 2, options);
+    const TParsed parsed(sheet);
+    for (const std::string& text : c.present) {
+      EXPECT_NE(sheet.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(sheet.find("<b>"), std::string::npos);
+    EXPECT_EQ(TextsOfClass(parsed, "vd-title-block").size(), 1u);
+  }
+}
+
+// Where the limit came from, the row's own column by the header's name before the run's
+// source, and the office's basis under it as written, its lines kept.
+TEST(BookSheet, SaysWhereTheLimitCameFromAndPrintsTheBasis) {
+  const struct {
+    const char* tag;
+    const char* header;
+    const char* row;
+    float limit;
+    TLimitSource source;
+    std::string basis;
+    std::string said;
+    std::optional<std::string> basisShown;
+  } cases[] = {
+      {"the program's default", Columns.data(), "WL1;高压钠灯;2.5;100;1000;;;;", 5,
+       TLimitSource::Default, "", "允许压降 5%，取程序的默认值，全表统一。", std::nullopt},
+      {"the page's field", Columns.data(), "WL1;高压钠灯;2.5;100;1000;;;;", 4, TLimitSource::Page,
+       "", "允许压降 4%，取网页上“允许压降”一栏所填，全表统一。", std::nullopt},
+      {"the command line", Columns.data(), "WL1;高压钠灯;2.5;100;1000;;;;", 3.5f,
+       TLimitSource::CommandLine, "", "允许压降 3.5%，取命令行参数 --limit 所给，全表统一。",
+       std::nullopt},
+      {"the row's own limit_pct over the command line", Columns.data(),
+       "WL1;高压钠灯;2.5;100;1000;;;;2", 3.5f, TLimitSource::CommandLine, "",
+       "允许压降 2%，取本行“limit_pct”一栏所填。", std::nullopt},
+      {"the row's own 允许压降 over the page", "回路;灯具类型;导线截面;线路长度;计算负荷;允许压降",
+       "WL1;高压钠灯;2.5;100;1000; 3 ", 5, TLimitSource::Page, "",
+       "允许压降 3%，取本行“允许压降”一栏所填。", std::nullopt},
+      {"a blank own limit is the run's", Columns.data(), "WL1;高压钠灯;2.5;100;1000;;;; ", 4,
+       TLimitSource::Page, "", "取网页上“允许压降”一栏所填", std::nullopt},
+      {"the basis, its line breaks kept and its text escaped", Columns.data(),
+       "WL1;高压钠灯;2.5;100;1000;;;;", 5, TLimitSource::Default,
+       "《某设计手册》\r\n本院技术措施 <第 3 版> & 附录\n\n末行\n", "取程序的默认值",
+       "<p class=\"vd-basis-text\">《某设计手册》<br/>本院技术措施 &lt;第 3 版&gt; &amp; "
+       "附录<br/><br/>末行</p>"},
+      {"a basis of a lone carriage return's lines", Columns.data(), "WL1;高压钠灯;2.5;100;1000;;;;",
+       5, TLimitSource::Default, "甲\r乙", "取程序的默认值",
+       "<p class=\"vd-basis-text\">甲<br/>乙</p>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + ": " + c.row);
+    TBookOptions options;
+    options.limit = c.limit;
+    options.limitSource = c.source;
+    options.basis = c.basis;
+    const std::string sheet = CircuitSheet(Split(c.header, ';'), Split(c.row, ';'), 2, options);
+    const TParsed parsed(sheet);
+    const std::vector<std::string> basis = TextsOfClass(parsed, "vd-basis");
+    ASSERT_EQ(basis.size(), 1u);
+    EXPECT_NE(basis[0].find("计算依据："), std::string::npos) << basis[0];
+    EXPECT_NE(basis[0].find(c.said), std::string::npos) << basis[0];
+    if (c.basisShown) {
+      EXPECT_NE(sheet.find(*c.basisShown), std::string::npos) << sheet;
+    } else {
+      EXPECT_EQ(sheet.find("vd-basis-text"), std::string::npos);
+    }
+  }
+}
+
+// The row's own case first in the substitutions and the results, marked as the one that
+// counts, the other three after it in their order; without one, the four in their order.
+TEST(BookSheet, PutsTheRowsOwnCaseFirst) {
+  const std::string header = std::string(Columns) + ";conductor;phases";
+  const struct {
+    const char* tag;
+    const char* row;
+    std::vector<std::string> order;
+    std::string ownDrop;
+  } cases[] = {
+      {"aluminium three-phase",
+       "WL1;高压钠灯;2.5;100;1000;;;;;铝;3",
+       {"铝线 · 三相", "铜线 · 单相", "铝线 · 单相", "铜线 · 三相"},
+       "0.97%"},
+      {"copper single-phase is first anyway",
+       "WL1;高压钠灯;2.5;100;1000;;;;;cu;单相",
+       {"铜线 · 单相", "铝线 · 单相", "铜线 · 三相", "铝线 · 三相"},
+       "3.49%"},
+      {"aluminium single-phase",
+       "WL1;高压钠灯;2.5;100;1000;;;;;al;1",
+       {"铝线 · 单相", "铜线 · 单相", "铜线 · 三相", "铝线 · 三相"},
+       "5.82%"},
+      {"no own case: the phases missing",
+       "WL1;高压钠灯;2.5;100;1000;;;;;铝;",
+       {"铜线 · 单相", "铝线 · 单相", "铜线 · 三相", "铝线 · 三相"},
+       ""},
+  };
+  const std::string mark = "（本回路采用）";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + ": " + c.row);
+    const std::string sheet = CircuitSheet(Split(header, ';'), Split(c.row, ';'), 2, {});
+    const TParsed parsed(sheet);
+    std::vector<std::string> substitutions;
+    std::vector<std::string> results;
+    EachElement(&parsed.document, [&](const rapidxml::xml_node<>& element) {
+      const std::string kind = Attribute(element, "class");
+      if (std::string(element.name()) == "p" && kind.starts_with("vd-subst")) {
+        substitutions.push_back(TextOf(element));
+      }
+      if (std::string(element.name()) == "table" && kind == "vd-results") {
+        for (const rapidxml::xml_node<>* row = element.first_node("tbody")->first_node("tr"); row;
+             row = row->next_sibling("tr")) {
+          results.push_back(TextOf(*row->first_node("td")) + " " +
+                            TextOf(*row->first_node("td")->next_sibling("td")));
+        }
+      }
+    });
+    ASSERT_EQ(substitutions.size(), 4u);
+    ASSERT_EQ(results.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      SCOPED_TRACE(std::to_string(k) + ": " + substitutions[k] + " | " + results[k]);
+      const bool own = k == 0 && !c.ownDrop.empty();
+      EXPECT_TRUE(substitutions[k].starts_with(c.order[k] + (own ? mark : "") + "：ΔU%"));
+      EXPECT_TRUE(results[k].starts_with(c.order[k] + (own ? mark : "") + " "));
+      EXPECT_EQ(substitutions[k].find(mark) != std::string::npos, own);
+      EXPECT_EQ(results[k].find(mark) != std::string::npos, own);
+    }
+    if (!c.ownDrop.empty()) {
+      EXPECT_TRUE(substitutions[0].ends_with("= " + c.ownDrop)) << substitutions[0];
+      EXPECT_EQ(results[0], c.order[0] + mark + " " + c.ownDrop);
+    }
+  }
+}
+
 std::size_t SignificantDigits(std::string_view text) {
   std::string digits;
   for (const char ch : text.substr(0, text.find_first_of("eE"))) {
@@ -438,6 +634,81 @@ TEST(BookChart, DrawsEachCaseAgainstTheLimitAndTheLength) {
       EXPECT_EQ(*y < *limitY, c.over[i]) << *y << " against the limit at " << *limitY;
     }
   }
+}
+
+// Drops far over the limit: the percents stop at a few times the limit, so that the limit's line
+// stands clear of the plot's bottom and top; each curve is cut at the plot's edge and clipped to
+// it; the drops at the circuit's length are written beside it as the schedule shows them.
+TEST(BookChart, KeepsTheLimitInViewWhateverTheDrops) {
+  constexpr double Left = 48, Right = 328, Top = 22, Bottom = 200;
+  const struct {
+    const char* tag;
+    const char* row;
+    std::vector<std::string> written;  // at the length, top to bottom
+  } cases[] = {
+      {"drops up to 30 times the limit",
+       "WL1;高压钠灯;2.5;250;123456;0.95;12.3456789;;",
+       {"1775.51%", "1578.81%", "296.75%", "263.87%"}},
+      {"a limit of 1 %", "WL1;高压钠灯;2.5;100;1000;;;;1", {"5.82%", "3.49%", "0.97%", "0.58%"}},
+      {"the worked example", "WL1;高压钠灯;2.5;100;1000;;;;", {"5.82%", "3.49%", "0.97%", "0.58%"}},
+      {"aluminium without data", "WL4;白炽灯、卤钨灯;1.5;50;2000;;;;", {"5.68%", "0.95%"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + ": " + c.row);
+    const std::string sheet = CircuitSheet(Split(Columns, ';'), Split(c.row, ';'), 2, {});
+    const TParsed parsed(sheet);
+    std::optional<double> limitY;
+    std::vector<std::string> clips;
+    std::vector<std::string> clipped;
+    std::vector<std::pair<double, std::string>> written;
+    int curves = 0;
+    EachElement(&parsed.document, [&](const rapidxml::xml_node<>& element) {
+      const std::string name = element.name();
+      const std::string kind = Attribute(element, "class");
+      if (name == "line" && kind == "vd-limit") limitY = std::stod(Attribute(element, "y1"));
+      if (name == "clipPath") clips.push_back(Attribute(element, "id"));
+      if (name == "g" && kind == "vd-curves") {
+        clipped.push_back(Attribute(element, "clip-path"));
+        for (const rapidxml::xml_node<>* path = element.first_node("path"); path;
+             path = path->next_sibling("path")) {
+          ++curves;
+          for (const auto& [x, y] : PathPoints(Attribute(*path, "d"))) {
+            EXPECT_TRUE(x >= Left && x <= Right && y >= Top && y <= Bottom) << x << " " << y;
+          }
+        }
+      }
+      if (name == "text" && kind == "vd-drop-at-length") {
+        const double y = std::stod(Attribute(element, "y"));
+        EXPECT_TRUE(y > Top && y <= Bottom) << y;
+        written.emplace_back(y, TextOf(element));
+      }
+    });
+    ASSERT_TRUE(limitY);
+    EXPECT_GT(Bottom - *limitY, 0.15 * (Bottom - Top)) << *limitY;
+    EXPECT_GT(*limitY, Top + 0.15 * (Bottom - Top));
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clipped, std::vector<std::string>{"url(#" + clips[0] + ")"});
+    EXPECT_EQ(curves, static_cast<int>(c.written.size()));
+    std::sort(written.begin(), written.end());
+    std::vector<std::string> texts;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      texts.push_back(written[k].second);
+      if (k > 0) {
+        EXPECT_GE(written[k].first - written[k - 1].first, 10) << "kept apart";
+      }
+    }
+    EXPECT_EQ(texts, c.written);
+  }
+  // Sheets of one book side by side each clip to a plot of their own.
+  const std::string first = CircuitSheet(Split(Columns, ';'), Split(cases[0].row, ';'), 2, {});
+  const std::string second = CircuitSheet(Split(Columns, ';'), Split(cases[0].row, ';'), 3, {});
+  const auto clipId = [](const std::string& sheet) {
+    const std::size_t at = sheet.find("<clipPath id=\"");
+    return at == std::string::npos ? std::string()
+                                   : sheet.substr(at, sheet.find('"', at + 15) - at);
+  };
+  EXPECT_FALSE(clipId(first).empty());
+  EXPECT_NE(clipId(first), clipId(second));
 }
 
 }  // namespace
