@@ -1,10 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The calculation book: one printable sheet per circuit, in Chinese, for a reviewer to check by
-// hand. A sheet gives the row's inputs as written, the values the calculation used and where R
-// and X came from (the program's table or the row), the line constants, the formula with the
-// circuit's numbers put in for each of the four cases with the result as the schedule shows it,
-// the verdicts against the limit, the smallest cross-sections and longest runs, and a chart of
-// the drop against the length. A row the calculation refuses gets its inputs and the error.
+// hand. A sheet opens with the office's title block (TTitleBlock) and, where it is computed, its
+// 计算依据: where the limit came from (the row's own column by the header's name, else the
+// options' limitSource) and the office's basis text under it, its lines kept. Then the row's
+// inputs as written, the values the calculation used and where R and X came from (the program's
+// table or the row), the line constants, the formula with the circuit's numbers put in for each
+// of the four cases with the result as the schedule shows it, the verdicts against the limit,
+// the smallest cross-sections and longest runs, and a chart of the drop against the length. Where
+// the row gives its own case (TCircuitResult::ownCase), that case comes first in the
+// substitutions and the results, marked "（本回路采用）", the other three after it in their order.
+// The chart's percents reach at most four times the limit, so that the limit's line stays clear of
+// the axis; the curves are cut at the plot's edge and clipped to it (a clipPath whose id,
+// "vd-plot-<line>", is the sheet's own), and each case's drop at the circuit's length is written
+// beside it ("3.49%"). A row the calculation refuses gets its title block, its inputs and the
+// error.
 //
 // The sheet is an HTML fragment, <section class="vd-sheet">…</section>, that is also well-formed
 // XML: every text of the row is escaped as TXmlEscaping::Html (schedule/formats/markup.h) does
@@ -19,6 +28,10 @@
 //       "ΔU% = (√(1 − 0.44²) · 0.102 + 8.2432 · 0.44) · 200 · 1000 · 1 · 100 ÷ (48400000 · 0.44)
 //        = 3.49%"
 //   the same with length_m "12.5": inputs and "线路长度未知！", no formula, no chart
+//   with {.limitSource = TLimitSource::CommandLine}: "计算依据：允许压降 5%，取命令行参数 --limit
+//       所给，全表统一。"; with a limit_pct of "3": "取本行“limit_pct”一栏所填。"
+//   with the columns conductor and phases, "铝" and "3": first of the substitutions
+//       "铝线 · 三相（本回路采用）：ΔU% = … = 0.97%"
 #pragma once
 
 #include <string>
@@ -29,8 +42,9 @@
 
 namespace vd::schedule {
 
-// The block at the head of every sheet, as the office fills it in; an empty field prints as a
-// blank to be filled in by hand.
+// The block at the head of every sheet, as the office fills it in, each field trimmed and escaped;
+// an empty field prints as a blank to be filled in by hand, and each name of 计算, 校对 and 审核
+// has a line to sign on beside it. The page numbers ("第 1 页 共 5 页") are the stylesheet's.
 struct TTitleBlock {
   std::string project;     // 工程名称
   std::string part;        // 子项
