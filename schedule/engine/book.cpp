@@ -263,10 +263,13 @@ class TChart {
     return drops;
   }
 
-  // From 0 and the limit to every drop drawn, within DropBound times the limit either side.
+  // From 0 and a little past the limit to every drop drawn, within DropBound times the limit
+  // either side.
   static TAxis PercentAxis(const TDrops& drops, float limit) {
-    double lowest = std::min(0.0, static_cast<double>(limit));
-    double highest = std::max(0.0, static_cast<double>(limit));
+    // Room past the limit, so that its line is never the frame's.
+    const double reach = 1.25 * static_cast<double>(limit);
+    double lowest = std::min(0.0, reach);
+    double highest = std::max(0.0, reach);
     for (const std::vector<std::optional<float>>& line : drops) {
       for (const std::optional<float>& drop : line) {
         if (!drop) continue;

@@ -652,6 +652,12 @@ TEST(BookChart, KeepsTheLimitInViewWhateverTheDrops) {
       {"a limit of 1 %", "WL1;高压钠灯;2.5;100;1000;;;;1", {"5.82%", "3.49%", "0.97%", "0.58%"}},
       {"the worked example", "WL1;高压钠灯;2.5;100;1000;;;;", {"5.82%", "3.49%", "0.97%", "0.58%"}},
       {"aluminium without data", "WL4;白炽灯、卤钨灯;1.5;50;2000;;;;", {"5.68%", "0.95%"}},
+      {"every drop well under the limit",
+       "WL1;高压钠灯;2.5;20;1000;;;;",
+       {"1.16%", "0.70%", "0.19%", "0.12%"}},
+      {"a negative length's drops far under 0",
+       "WL1;高压钠灯;2.5;-2500;1000;;;;",
+       {"-14.59%", "-24.34%", "-87.31%", "-145.62%"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + ": " + c.row);
