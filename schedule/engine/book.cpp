@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -610,8 +611,8 @@ class TSheet {
   std::array<std::size_t, 4> CaseOrder() const {
     std::array<std::size_t, 4> order{0, 1, 2, 3};
     if (result_.ownCase && *result_.ownCase < order.size()) {
-      std::rotate(order.begin(), order.begin() + static_cast<long>(*result_.ownCase),
-                  order.begin() + static_cast<long>(*result_.ownCase) + 1);
+      std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(*result_.ownCase),
+                  order.begin() + static_cast<std::ptrdiff_t>(*result_.ownCase) + 1);
     }
     return order;
   }
