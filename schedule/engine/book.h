@@ -9,11 +9,11 @@
 // the smallest cross-sections and longest runs, and a chart of the drop against the length. Where
 // the row gives its own case (TCircuitResult::ownCase), that case comes first in the
 // substitutions and the results, marked "（本回路采用）", the other three after it in their order.
-// The chart's percents reach at most four times the limit, so that the limit's line stays clear of
-// the axis; the curves are cut at the plot's edge and clipped to it (a clipPath whose id,
-// "vd-plot-<line>", is the sheet's own), and each case's drop at the circuit's length is written
-// beside it ("3.49%"). A row the calculation refuses gets its title block, its inputs and the
-// error.
+// The chart's percents reach a little past the limit and at most four times it, so that the
+// limit's line stays clear of the axis and of the frame's top; the curves are cut at the plot's
+// edge and clipped to it (a clipPath whose id, "vd-plot-<line>", is the sheet's own), and each
+// case's drop at the circuit's length is written beside it ("3.49%"). A row the calculation refuses
+// gets its title block, its inputs and the error.
 //
 // The sheet is an HTML fragment, <section class="vd-sheet">…</section>, that is also well-formed
 // XML: every text of the row is escaped as TXmlEscaping::Html (schedule/formats/markup.h) does
