@@ -175,14 +175,17 @@ TEST_F(SchedulePage, TheBooksFormAndLimitReachEachSheetAsTheProgramsOptions) {
     const TBookOptions options{
         .limit = c.value, .limitSource = c.source, .title = title, .basis = basis};
     EXPECT_EQ(page.Book(0, title, basis), CircuitSheet(header.fields, first.fields, 2, options));
-    for (const std::string& text : {title.project, title.part, title.date, basis}) {
-      EXPECT_GE(Count(page.Book(title, basis), text), 3u) << "on each sheet: " << text;
+    for (const std::string& text : {title.project, title.part, title.drawing, title.calculated,
+                                    title.checked, title.approved, title.date}) {
+      EXPECT_EQ(Count(page.Book(title, basis), text), 3u) << "on each sheet: " << text;
     }
+    EXPECT_PRED2(Contains, page.Book(0, title, basis), basis) << "with the calculation";
   }
 
   Program(std::string(Schedule), "结果.csv",
           {"--book", Utf8Path(Path("计算书.html")), "--project", title.project, "--part",
-           title.part, "--date", title.date, "--basis", basis});
+           title.part, "--drawing", title.drawing, "--calculated", title.calculated, "--checked",
+           title.checked, "--approved", title.approved, "--date", title.date, "--basis", basis});
   const std::string sheets = TSchedulePage(Schedule, {}).Book(title, basis);
   EXPECT_NE(Contents("计算书.html").find("<body>\n" + sheets + "</body>"), std::string::npos);
 }

@@ -1483,10 +1483,17 @@ TEST_F(ScheduleFiles, TheBooksOptionsReachEverySheet) {
                                            c.args.end());
     EXPECT_EQ(run.out, BookDocument(BookScheduleSheets(runArgs, c.options),
                                     "XX大厦照明工程 电压降计算书", BookCss));
+    // WL1's sheet and WL3's, which has no calculation to base.
+    const std::size_t first = run.out.find("<section class=\"vd-sheet\"");
+    const std::size_t second = run.out.rfind("<section class=\"vd-sheet\"");
+    const std::string sheets[] = {run.out.substr(first, second - first), run.out.substr(second)};
     for (const std::string& text : {title.project, title.part, title.drawing, title.calculated,
-                                    title.checked, title.approved, title.date, basis}) {
-      EXPECT_GE(Count(run.out, text), 2u) << "on each sheet: " << text;
+                                    title.checked, title.approved, title.date}) {
+      for (const std::string& sheet : sheets) {
+        EXPECT_NE(sheet.find(text), std::string::npos) << "on each sheet: " << text;
+      }
     }
+    EXPECT_NE(sheets[0].find(basis), std::string::npos) << "with the calculation";
   }
 }
 
