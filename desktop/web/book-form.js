@@ -5,14 +5,13 @@
 //                               vd_page_book (page_main.cpp) takes them
 //   vdOnBookOptions(listener)   listener() once a text has changed, to show the book anew
 "use strict";
-const vdBookForm = (() => {
+const [vdBookOptions, vdOnBookOptions] = (() => {
   const names = ["project", "part", "drawing", "calculated", "checked", "approved", "date",
                  "basis"];
   const key = "vd-book-form";
   const form = document.getElementById("book-form");
   const field = (name) => form.elements.namedItem(name);
-  const listeners = [];
-  // Storage may be refused (a private window, a full quota): the form then lasts for the visit.
+  // Storage may be refused (a private window, a full quota): the texts then last for the visit.
   try {
     const kept = JSON.parse(localStorage.getItem(key) ?? "{}");
     for (const name of names) {
@@ -20,24 +19,17 @@ const vdBookForm = (() => {
     }
   } catch {
   }
-  const texts = () => names.map((name) => field(name).value);
   form.addEventListener("input", () => {
     try {
-      localStorage.setItem(key, JSON.stringify(Object.fromEntries(
-        names.map((name, k) => [name, texts()[k]]))));
+      localStorage.setItem(key, JSON.stringify(
+        Object.fromEntries(names.map((name) => [name, field(name).value]))));
     } catch {
     }
   });
-  form.addEventListener("change", () => { for (const listener of listeners) listener(); });
   form.addEventListener("submit", (event) => event.preventDefault());
-  // The worker takes the texts between NULs, which a text of the form cannot hold.
-  return { texts: () => texts().map((text) => text.replaceAll("\0", "")), listeners };
+  // The worker takes the texts between NULs, which no text may hold.
+  return [
+    () => names.map((name) => field(name).value.replaceAll("\0", "")),
+    (listener) => form.addEventListener("change", () => listener()),
+  ];
 })();
-
-function vdBookOptions() {
-  return vdBookForm.texts();
-}
-
-function vdOnBookOptions(listener) {
-  vdBookForm.listeners.push(listener);
-}
