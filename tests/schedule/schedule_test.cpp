@@ -1522,7 +1522,7 @@ TEST_F(ScheduleFiles, ABookThatCannotBeWrittenWritesNothing) {
        "",
        input + " 就是输入文件，请把计算书写到另一个文件"},
       {"a book that is the results",
-       {input, "--book", results, "-o", Utf8Path(folder_ / "." / "结果.csv")},
+       {input, "--book", results, "-o", Utf8Path(folder_ / "." / PathFromUtf8("结果.csv"))},
        "",
        results + " 既是计算书又是结果表，请写到两个文件"},
       {"a book and the results both on standard output",
