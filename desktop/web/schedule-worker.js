@@ -110,11 +110,19 @@ async function handle(request) {
     case PageRequest.download:
       await call("vd_page_download", ["number"], [request.workbook ? 1 : 0]);
       break;
-    case PageRequest.book:
+    case PageRequest.book: {
       // A row of a table that a new file's run has replaced since.
       if (request.row >= 0 && request.file !== current) break;
-      Module.ccall("vd_page_book", null, ["number"], [request.row]);
+      const form = new TextEncoder().encode(request.form.join("\0"));
+      const data = copyIn(form);
+      try {
+        Module.ccall("vd_page_book", null, ["number", "number", "number"],
+                     [request.row, data, form.length]);
+      } finally {
+        Module._free(data);
+      }
       break;
+    }
   }
 }
 

@@ -124,8 +124,17 @@ function repaint() {
   if (!painting) painting = requestAnimationFrame(paint);
 }
 
+// The book shown, asked for again with the form's new texts.
+let book = null;
+
+function askBook(row, file) {
+  book = {row, file};
+  worker.postMessage({kind: PageRequest.book, row, file, form: vdBookOptions()});
+}
+
 function showBook(html) {
   $("sheets").innerHTML = html;
+  if (!$("book").hidden) return;
   $("page").hidden = true;
   $("book").hidden = false;
   $("print").focus();
@@ -203,17 +212,15 @@ $("csv").addEventListener("click",
   () => worker.postMessage({kind: PageRequest.download, workbook: false}));
 $("xlsx").addEventListener("click",
   () => worker.postMessage({kind: PageRequest.download, workbook: true}));
-$("book-all").addEventListener("click",
-  () => worker.postMessage({kind: PageRequest.book, row: -1}));
+$("book-all").addEventListener("click", () => askBook(-1, shown));
 $("table").addEventListener("click", (event) => {
   const button = event.target.closest(".vd-book-row");
-  if (button) {
-    worker.postMessage({kind: PageRequest.book, row: Number(button.dataset.row), file: shown});
-  }
+  if (button) askBook(Number(button.dataset.row), shown);
 });
 $("table").addEventListener("scroll", repaint);
 addEventListener("resize", repaint);
 $("print").addEventListener("click", () => window.print());
+vdOnBookOptions(() => { if (!$("book").hidden && book) askBook(book.row, book.file); });
 $("close-book").addEventListener("click", () => {
   $("book").hidden = true;
   $("page").hidden = false;

@@ -13,8 +13,11 @@
 #include "core/failures.h"
 #include "core/numbers.h"
 #include "core/tables.h"
+#include "schedule/console/book_css.h"
 #include "schedule/console/desktop.h"
 #include "schedule/console/files.h"
+#include "schedule/engine/book.h"
+#include "schedule/engine/book_document.h"
 #include "schedule/engine/circuit.h"
 #include "schedule/engine/names.h"
 #include "schedule/engine/schedule.h"
@@ -35,6 +38,11 @@ constexpr std::string_view Name = "voltage-drop-schedule";
 struct TArguments {
   std::optional<std::string> input;
   std::optional<std::string> output;
+  std::optional<std::string> book;
+  TTitleBlock title;
+  std::string basis;
+  // The first of the book's options given, which wants --book.
+  std::optional<std::string_view> bookOption;
   std::optional<std::string> decimalSymbol;
   std::optional<char> delimiter;
   std::optional<std::string> limit;
@@ -78,6 +86,17 @@ struct TOption {
 template <std::optional<std::string> TArguments::*text>
 void StoreText(TArguments& parsed, const TOption&, const std::string& value) {
   parsed.*text = value;
+}
+
+template <std::string TTitleBlock::*field>
+void StoreTitle(TArguments& parsed, const TOption& option, const std::string& value) {
+  parsed.title.*field = value;
+  if (!parsed.bookOption) parsed.bookOption = option.name;
+}
+
+void StoreBasis(TArguments& parsed, const TOption& option, const std::string& value) {
+  parsed.basis = value;
+  if (!parsed.bookOption) parsed.bookOption = option.name;
 }
 
 void StoreCircuit(TArguments& parsed, const TOption& option, const std::string& value) {
@@ -161,6 +180,26 @@ constexpr TOption Options[] = {
      .value = "文件",
      .help = "写入文件（结束时整体替换），而不是标准输出；\n"
              "扩展名为 .xlsx 时写工作簿，否则写 CSV"},
+    {.name = "--book",
+     .store = StoreText<&TArguments::book>,
+     .value = "文件",
+     .help = "写入计算书：每个回路一页的 HTML，可用浏览器打印；\n"
+             "只给 --book 时不写结果表，与 -o 一起时两者都写"},
+    {.name = "--project", .store = StoreTitle<&TTitleBlock::project>, .value = "文字"},
+    {.name = "--part", .store = StoreTitle<&TTitleBlock::part>, .value = "文字"},
+    {.name = "--drawing", .store = StoreTitle<&TTitleBlock::drawing>, .value = "文字"},
+    {.name = "--calculated", .store = StoreTitle<&TTitleBlock::calculated>, .value = "文字"},
+    {.name = "--checked", .store = StoreTitle<&TTitleBlock::checked>, .value = "文字"},
+    {.name = "--approved", .store = StoreTitle<&TTitleBlock::approved>, .value = "文字"},
+    {.name = "--date",
+     .store = StoreTitle<&TTitleBlock::date>,
+     .value = "文字",
+     .help = "计算书的标题栏，依次为工程名称、子项、图号、\n"
+             "计算、校对、审核（人名）和日期，原样印出"},
+    {.name = "--basis",
+     .store = StoreBasis,
+     .value = "文字",
+     .help = "计算书的计算依据（规范、手册等），原样印出"},
     {.name = "--limit",
      .store = StoreText<&TArguments::limit>,
      .value = "百分数",
@@ -410,13 +449,11 @@ float LimitOf(const TArguments& arguments, const std::string& decimalSymbol) {
   }
 }
 
-// Where the results go: a file replaced whole at the end, or standard output.
+// Where the results or the book go: a file replaced whole at the end, or standard output.
 class TOutput {
  public:
-  TOutput(const TArguments& arguments, TConsole& console) : console_(console) {
-    if (arguments.output && *arguments.output != "-") {
-      file_.emplace(PathFromUtf8(*arguments.output));
-    }
+  TOutput(const std::optional<std::string>& path, TConsole& console) : console_(console) {
+    if (path && *path != "-") file_.emplace(PathFromUtf8(*path));
   }
   std::ostream& Stream() { return file_ ? file_->Stream() : console_.out; }
   void Commit() {
@@ -445,7 +482,7 @@ int OneCircuit(const TArguments& arguments, const std::string& decimalSymbol, TC
   const TCircuitCalculator calculator(decimalSymbol, {.limit = LimitOf(arguments, decimalSymbol)});
   TCircuitResult result;
   calculator.Compute(CircuitOf(arguments), result);
-  TOutput output(arguments, console);
+  TOutput output(arguments.output, console);
   const std::unique_ptr<IRecordSink> sink = SinkFor(
       arguments, output.Stream())(TInputForm{.delimiter = arguments.delimiter.value_or(',')});
   for (std::string_view column : OutputColumns) sink->Field(column);
@@ -475,7 +512,7 @@ int RunTable(const TArguments& arguments, const std::string& decimalSymbol, TCon
       decimalSymbol, {.smallestSizes = false, .limit = LimitOf(arguments, decimalSymbol)});
   TCircuit circuit = CircuitOf(arguments);
   circuit.fields.length = "0";
-  TOutput output(arguments, console);
+  TOutput output(arguments.output, console);
   const std::unique_ptr<IRecordSink> sink = SinkFor(
       arguments, output.Stream())(TInputForm{.delimiter = arguments.delimiter.value_or(',')});
   sink->Field("cross_section");
@@ -517,6 +554,55 @@ std::function<void(long long)> Progress(TConsole& console, bool& shown) {
   };
 }
 
+// The results and the book from one run.
+class TBothSinks : public IRecordSink {
+ public:
+  TBothSinks(std::unique_ptr<IRecordSink> first, std::unique_ptr<IRecordSink> second)
+      : first_(std::move(first)), second_(std::move(second)) {}
+  void Note(std::string_view note) override {
+    first_->Note(note);
+    second_->Note(note);
+  }
+  void StartRecord(long long line, TRecordKind kind) override {
+    first_->StartRecord(line, kind);
+    second_->StartRecord(line, kind);
+  }
+  void RowError(std::string_view message) override {
+    first_->RowError(message);
+    second_->RowError(message);
+  }
+  void Field(const TField& field) override {
+    first_->Field(field);
+    second_->Field(field);
+  }
+  void EndRecord() override {
+    first_->EndRecord();
+    second_->EndRecord();
+  }
+  bool WritesNumbers() const override {
+    return first_->WritesNumbers() || second_->WritesNumbers();
+  }
+  void Merge(const TCellRange& range) override {
+    first_->Merge(range);
+    second_->Merge(range);
+  }
+  void Finish() override {
+    first_->Finish();
+    second_->Finish();
+  }
+
+ private:
+  std::unique_ptr<IRecordSink> first_;
+  std::unique_ptr<IRecordSink> second_;
+};
+
+// The document's title names the project when it is given.
+std::string BookTitle(const TTitleBlock& title) {
+  std::string text(title.project);
+  if (!text.empty()) text += " ";
+  return text + "电压降计算书";
+}
+
 // Says why the run gives up, on the console and to the desktop.
 int Unusable(TConsole& console, const std::string& failure, bool usageHint = false) {
   console.err << Name << ": " << failure << '\n';
@@ -532,7 +618,8 @@ int Schedule(TArguments arguments, const std::string& decimalSymbol, TConsole& c
   if (!fromStandardInput) file.emplace(PathFromUtf8(inputName));
   std::istream& in = file ? file->Stream() : console.in;
 
-  const bool beside = console.desktop != nullptr && !fromStandardInput && !arguments.output;
+  const bool beside =
+      console.desktop != nullptr && !fromStandardInput && !arguments.output && !arguments.book;
   if (beside) {
     std::error_code error;
     const std::filesystem::path input = PathFromUtf8(inputName);
@@ -540,11 +627,25 @@ int Schedule(TArguments arguments, const std::string& decimalSymbol, TConsole& c
     arguments.output = Utf8Path(ResultBeside(error ? input : absolute));
   }
 
-  if (arguments.output && *arguments.output != "-") {
-    const std::filesystem::path target = PathFromUtf8(*arguments.output);
+  for (const std::optional<std::string>* written : {&arguments.output, &arguments.book}) {
+    if (!*written || **written == "-") continue;
+    const std::filesystem::path target = PathFromUtf8(**written);
     const bool same =
         fromStandardInput ? StandardInputIs(target) : SameFile(PathFromUtf8(inputName), target);
-    if (same) return Unusable(console, *arguments.output + " 就是输入文件，请把结果写到另一个文件");
+    if (same) {
+      std::string message(**written);
+      message.append(" 就是输入文件，请把")
+          .append(written == &arguments.book ? "计算书" : "结果")
+          .append("写到另一个文件");
+      return Unusable(console, message);
+    }
+  }
+  if (arguments.book && arguments.output && *arguments.book != "-" && *arguments.output != "-") {
+    const std::filesystem::path book = PathFromUtf8(*arguments.book);
+    const std::filesystem::path output = PathFromUtf8(*arguments.output);
+    if (book.lexically_normal() == output.lexically_normal() || SameFile(book, output)) {
+      return Unusable(console, *arguments.book + " 既是计算书又是结果表，请写到两个文件");
+    }
   }
 
   bool progressShown = false;
@@ -562,11 +663,37 @@ int Schedule(TArguments arguments, const std::string& decimalSymbol, TConsole& c
   if (in.bad()) throw EStreamError(TStreamDirection::Read, ReasonOf(in));
   in.clear(in.rdstate() & ~std::ios::failbit & ~std::ios::eofbit);
 
-  TOutput output(arguments, console);
-  const TSinkFactory sink = SinkFor(arguments, output.Stream());
+  // With --book alone the book is the output.
+  const bool results = !arguments.book || arguments.output;
+  std::optional<TOutput> output;
+  if (results) output.emplace(arguments.output, console);
+  std::optional<TOutput> bookOutput;
+  if (arguments.book) bookOutput.emplace(arguments.book, console);
+  TSinkFactory sink = results ? SinkFor(arguments, output->Stream()) : TSinkFactory();
+  std::string sheets;
+  if (arguments.book) {
+    const TBookOptions book{
+        .decimalSymbol = decimalSymbol,
+        .limit = options.limit,
+        .limitSource = arguments.limit ? TLimitSource::CommandLine : TLimitSource::Default,
+        .title = arguments.title,
+        .basis = arguments.basis};
+    sink = [results = std::move(sink), book, &sheets](const TInputForm& form) {
+      std::unique_ptr<IRecordSink> sheetsSink = BookSink(book, sheets);
+      if (!results) return sheetsSink;
+      return std::unique_ptr<IRecordSink>(
+          std::make_unique<TBothSinks>(results(form), std::move(sheetsSink)));
+    };
+  }
   const TScheduleSummary summary =
       RunAnySchedule(start, in, arguments.sheet.value_or(""), sink, console.err, options);
-  output.Commit();
+  if (output) output->Commit();
+  if (bookOutput) {
+    std::ostream& stream = bookOutput->Stream();
+    stream << BookDocument(sheets, BookTitle(arguments.title), BookCss) << std::flush;
+    if (!stream) throw EStreamError(TStreamDirection::Write, ReasonOf(stream));
+    bookOutput->Commit();
+  }
   if (progressShown) console.err << '\r' << summary.rows << " 行\n";
   if (beside) console.desktop->Computed(summary, *arguments.output);
   return summary.rowsWithErrors > 0 ? ExitRowErrors : ExitComputed;
@@ -593,6 +720,13 @@ int RunProgram(const std::vector<std::string>& args, TConsole& console) {
       throw EBadOption("一个回路用选项给出，或者给出配电回路表文件，不能两者都有");
     }
     if (arguments.circuit.empty() && !arguments.input) throw EBadOption("没有输入文件");
+    if (arguments.book && !arguments.input) throw EBadOption("--book 需要一个配电回路表文件");
+    if (arguments.bookOption && !arguments.book) {
+      throw EBadOption(std::string(*arguments.bookOption) + " 用于计算书，需要 --book 文件");
+    }
+    if (arguments.book && *arguments.book == "-" && arguments.output && *arguments.output == "-") {
+      throw EBadOption("计算书和结果表不能都写到标准输出");
+    }
     if (arguments.table) return RunTable(arguments, decimalSymbol, console);
     if (!arguments.circuit.empty()) return OneCircuit(arguments, decimalSymbol, console);
     return Schedule(arguments, decimalSymbol, console);

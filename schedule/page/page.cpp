@@ -6,6 +6,7 @@
 
 #include "core/failures.h"
 #include "schedule/engine/book.h"
+#include "schedule/engine/book_document.h"
 #include "schedule/engine/circuit.h"
 #include "schedule/engine/header.h"
 #include "schedule/engine/names.h"
@@ -73,7 +74,10 @@ class TSchedulePage::TKeeper : public IRecordSink {
 
 TSchedulePage::TSchedulePage(std::string_view bytes, const TPageOptions& options,
                              const std::function<void(long long)>& progress)
-    : limit_(PageLimit(options)), decimalSymbol_(CheckedDecimalSymbol(options.decimalSymbol)) {
+    : limit_(PageLimit(options)),
+      limitSource_(options.limit == TPageOptions{}.limit ? TLimitSource::Default
+                                                         : TLimitSource::Page),
+      decimalSymbol_(CheckedDecimalSymbol(options.decimalSymbol)) {
   // What the run logs reaches the page through the sink.
   std::ostream unread(nullptr);
   std::istringstream nothing;
@@ -135,24 +139,23 @@ std::string TSchedulePage::Workbook() const {
   return std::move(out).str();
 }
 
-std::string TSchedulePage::Book(std::size_t row) const {
-  const TRecord& record = records_.at(header_ + 1 + row);
-  return CircuitSheet(Header().fields, record.fields, record.line,
-                      {.decimalSymbol = decimalSymbol_,
-                       .limit = limit_,
-                       .limitSource = TLimitSource::Page,
-                       .title = {},
-                       .basis = {}});
+TBookOptions TSchedulePage::BookOptions(const TTitleBlock& title, std::string_view basis) const {
+  return {.decimalSymbol = decimalSymbol_,
+          .limit = limit_,
+          .limitSource = limitSource_,
+          .title = title,
+          .basis = std::string(basis)};
 }
 
-std::string TSchedulePage::Book() const {
+std::string TSchedulePage::Book(std::size_t row, const TTitleBlock& title,
+                                std::string_view basis) const {
+  const TRecord& record = records_.at(header_ + 1 + row);
+  return CircuitSheet(Header().fields, record.fields, record.line, BookOptions(title, basis));
+}
+
+std::string TSchedulePage::Book(const TTitleBlock& title, std::string_view basis) const {
   std::string book;
-  for (std::size_t r = 0; r < Rows(); ++r) {
-    const std::vector<std::string>& fields = records_[header_ + 1 + r].fields;
-    if (!NoText(fields)) {
-      book += Book(r);
-    }
-  }
+  Replay(*BookSink(BookOptions(title, basis), book));
   return book;
 }
 

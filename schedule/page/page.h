@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "schedule/engine/book.h"
 #include "schedule/engine/schedule.h"
 
 namespace vd::schedule {
@@ -54,9 +55,11 @@ class TSchedulePage {
   std::string Csv() const;
   std::string Workbook() const;
   // The calculation book of one row (0 the first after the header), or of every row but the
-  // empty ones: CircuitSheet's sheets.
-  std::string Book(std::size_t row) const;
-  std::string Book() const;
+  // empty ones: CircuitSheet's sheets, with the title block and basis that the designer filled
+  // in. The limit's source is the default while the limit is the default's text, "5".
+  std::string Book(std::size_t row, const TTitleBlock& title = {},
+                   std::string_view basis = {}) const;
+  std::string Book(const TTitleBlock& title = {}, std::string_view basis = {}) const;
 
  private:
   struct TNumber {
@@ -75,9 +78,11 @@ class TSchedulePage {
   class TKeeper;
 
   void Replay(IRecordSink& sink) const;
+  TBookOptions BookOptions(const TTitleBlock& title, std::string_view basis) const;
   const TRecord& Header() const { return records_[header_]; }
 
   float limit_ = 0;
+  TLimitSource limitSource_ = TLimitSource::Default;
   std::string decimalSymbol_;
   TInputForm form_;
   std::vector<TRecord> records_;  // the records above the header, the header, the rows

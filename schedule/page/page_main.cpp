@@ -7,7 +7,8 @@
 //   "rows"     the next rows' <tr>, a few thousand at a time, so that the page shows them as
 //              they come and stays responsive; then "done"
 //   "csv", "xlsx"  a download, made when asked for
-//   "book"     calculation-book sheets, asked for by row
+//   "book"     calculation-book sheets, asked for by row with the texts of the book's form
+//              (book-form.js) between NULs, in the order vd_page_book takes them
 //   "failure"  the program's message for a file that is no schedule
 //   "refused"  the program's message when it cannot make a download or a book; the results stay
 //   "progress" the rows done so far, as decimal text
@@ -18,6 +19,7 @@
 // with vd_page_kept, and calls again with `first` 0.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -168,11 +170,23 @@ EMSCRIPTEN_KEEPALIVE int vd_page_download(int workbook, int first) {
   return 0;
 }
 
-// One row's calculation book, or every row's for -1.
-EMSCRIPTEN_KEEPALIVE void vd_page_book(int row) {
+// One row's calculation book, or every row's for -1. `form` is the title block's fields from
+// the project to the date and then the basis, between NULs.
+EMSCRIPTEN_KEEPALIVE void vd_page_book(int row, const char* form, int size) {
   if (!Current()) return;
+  TTitleBlock title;
+  std::string basis;
+  std::string* const fields[] = {&title.project, &title.part,     &title.drawing, &title.calculated,
+                                 &title.checked, &title.approved, &title.date,    &basis};
+  std::string_view rest(form, static_cast<std::size_t>(size));
+  for (std::string* field : fields) {
+    const std::size_t end = std::min(rest.find('\0'), rest.size());
+    field->assign(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
   try {
-    Deliver("book", row < 0 ? Current()->Book() : Current()->Book(static_cast<std::size_t>(row)));
+    Deliver("book", row < 0 ? Current()->Book(title, basis)
+                            : Current()->Book(static_cast<std::size_t>(row), title, basis));
   } catch (const std::bad_alloc&) {
     Deliver("refused", "内存不足，整个计算书太大：请按行打开计算书");
   } catch (const std::exception& failure) {

@@ -10,7 +10,9 @@
 
 #include "office_workbook.h"
 #include "schedule/console/program.h"
+#include "schedule/engine/book.h"
 #include "schedule/engine/workbook.h"
+#include "schedule/formats/csv_reader.h"
 #include "schedule/formats/zip.h"
 #include "schedule/page/page.h"
 #include "scratch_folder.h"
@@ -129,6 +131,63 @@ TEST_F(SchedulePage, TheBookHasASheetForEachCircuitWithThePagesOptions) {
   }
   EXPECT_EQ(sheets, 3u) << "WL1, WL3 and WL4, not the empty row";
   EXPECT_PRED2(Contains, all, "线路长度未知！");
+}
+
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The form's texts reach each sheet as the program's options do, the limit's source is the
+// default only while the limit is as the page first shows it, and the program's --book holds the
+// page's very sheets for the same file and limit.
+TEST_F(SchedulePage, TheBooksFormAndLimitReachEachSheetAsTheProgramsOptions) {
+  const TTitleBlock title{.project = "XX大厦",
+                          .part = "车库",
+                          .drawing = "电施-03",
+                          .calculated = "张工",
+                          .checked = "李工",
+                          .approved = "王总",
+                          .date = "2026.12"};
+  const std::string basis = "GB 50054-2011";
+  std::istringstream csv(TSchedulePage(Schedule, {}).Csv().substr(3));
+  TCsvReader reader(csv, ',');
+  TCsvRecord header;
+  TCsvRecord first;
+  ASSERT_TRUE(reader.Next(header) && reader.Next(first));
+  const struct {
+    const char* tag;
+    std::string limit;
+    float value;
+    TLimitSource source;
+  } cases[] = {
+      {"the limit as first shown", "5", 5, TLimitSource::Default},
+      {"another limit", "3", 3, TLimitSource::Page},
+      {"the default's value written otherwise", "5.0", 5, TLimitSource::Page},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TSchedulePage page(Schedule, {.limit = c.limit});
+    const TBookOptions options{
+        .limit = c.value, .limitSource = c.source, .title = title, .basis = basis};
+    EXPECT_EQ(page.Book(0, title, basis), CircuitSheet(header.fields, first.fields, 2, options));
+    for (const std::string& text : {title.project, title.part, title.drawing, title.calculated,
+                                    title.checked, title.approved, title.date}) {
+      EXPECT_EQ(Count(page.Book(title, basis), text), 3u) << "on each sheet: " << text;
+    }
+    EXPECT_PRED2(Contains, page.Book(0, title, basis), basis) << "with the calculation";
+  }
+
+  Program(std::string(Schedule), "结果.csv",
+          {"--book", Utf8Path(Path("计算书.html")), "--project", title.project, "--part",
+           title.part, "--drawing", title.drawing, "--calculated", title.calculated, "--checked",
+           title.checked, "--approved", title.approved, "--date", title.date, "--basis", basis});
+  const std::string sheets = TSchedulePage(Schedule, {}).Book(title, basis);
+  EXPECT_NE(Contents("计算书.html").find("<body>\n" + sheets + "</body>"), std::string::npos);
 }
 
 TEST_F(SchedulePage, WhatIsNoScheduleIsRefusedWithTheProgramsMessage) {

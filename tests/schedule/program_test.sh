@@ -4,8 +4,9 @@
 # byte for byte, to standard output and to a file; the same file under a comma locale with ';'
 # between fields; the file in GBK, as Chinese Excel saves it, coming back in GBK; one circuit by
 # options; the exit status of each, and an old output kept when the input is no schedule; an
-# output named as a spreadsheet the program cannot write, refused before anything is read. Under
-# Wine for the Windows build (the emulator comes after the program).
+# output named as a spreadsheet the program cannot write, refused before anything is read; the
+# calculation book alone. Under Wine for the Windows build (the emulator comes after the
+# program).
 #   tests/schedule/program_test.sh <this folder> <program> [emulator...]
 set -uo pipefail
 here=$1 program=$2
@@ -86,6 +87,15 @@ check "-o *.xlsx.csv: CSV" cmp -s out.xlsx.csv written.csv
 status=$?
 check "exit status 2 for writing over the input (got $status)" [ "$status" -eq 2 ]
 check "the input untouched" cmp -s small.csv "$here/small.csv"
+
+LC_ALL=C.UTF-8 "${run[@]}" small.csv --book 计算书.html --project 某工程 >out.csv 2>/dev/null
+status=$?
+check "--book: exit status 1 for the row with an error (got $status)" [ "$status" -eq 1 ]
+check "--book alone writes no results" [ ! -s out.csv ]
+check "--book: a document that names the project" \
+  grep -q '^<title>某工程 电压降计算书</title>' 计算书.html
+check "--book: a sheet for each of the four circuits" \
+  [ "$(grep -o '<section class="vd-sheet"' 计算书.html | wc -l)" -eq 4 ]
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

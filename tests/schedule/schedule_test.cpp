@@ -16,8 +16,11 @@
 #include "core/failures.h"
 #include "core/numbers.h"
 #include "core/tables.h"
+#include "schedule/console/book_css.h"
 #include "schedule/console/files.h"
 #include "schedule/console/program.h"
+#include "schedule/engine/book.h"
+#include "schedule/engine/book_document.h"
 #include "schedule/engine/circuit.h"
 #include "schedule/engine/names.h"
 #include "schedule/engine/schedule.h"
@@ -1361,6 +1364,204 @@ TEST_F(ScheduleFiles, AnOfficesWorkbookComesBackWithItsNumbersAndMerges) {
             "2 2.5 General|3 100 0|4 1000 0|5 0.03 0%|6 0.0349 0.00%|7 0.0582 0.00%|"
             "8 0.0058 0.00%|9 0.0097 0.00%|14 4 0.0");
   EXPECT_EQ(sheet.rows[2][10], "超限") << "a verdict stays a text";
+}
+
+// A schedule with an empty row between a computed circuit and one in error (lines 2 and 4).
+constexpr std::string_view BookSchedule =
+    "circuit,luminaire,cross_section,length_m,load_w\n"
+    "WL1,高压钠灯,2.5,100,1000\n"
+    ",,,,\n"
+    "WL3,汞灯,4.0,12.5,800\n";
+
+// The sheets of BookSchedule's two circuits, made from the records that the run writes.
+std::string BookScheduleSheets(const std::vector<std::string>& args, const TBookOptions& options) {
+  const TRun run = RunCommand(Plus(args, {"-"}), std::string(BookSchedule), options.decimalSymbol);
+  EXPECT_EQ(run.records.size(), 4u) << run.out;
+  if (run.records.size() != 4) return {};
+  return CircuitSheet(run.records[0], run.records[1], 2, options) +
+         CircuitSheet(run.records[0], run.records[3], 4, options);
+}
+
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The book goes to its own file, and the results where -o says: nowhere without it.
+TEST_F(ScheduleFiles, TheBookIsADocumentOfEveryRowsSheetThatPrintsAlone) {
+  const std::string input = Write("回路表.csv", std::string(BookSchedule));
+  const std::string book = Utf8Path(Path("计算书.html"));
+  const std::string results = Utf8Path(Path("结果.csv"));
+  const std::string csv = RunCommand({input}).out;
+  const std::string document = BookDocument(BookScheduleSheets({}, {}), "电压降计算书", BookCss);
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    std::string out;                 // standard output
+    std::vector<std::string> names;  // the folder's files afterwards
+  } cases[] = {
+      {"--book alone writes the book alone", {"--book", book}, "", {"回路表.csv", "计算书.html"}},
+      {"--book and -o write both",
+       {"--book", book, "-o", results},
+       "",
+       {"回路表.csv", "结果.csv", "计算书.html"}},
+      {"--book and -o - write the results on standard output",
+       {"-o", "-", "--book", book},
+       csv,
+       {"回路表.csv", "计算书.html"}},
+      {"--book - writes the book on standard output", {"--book", "-"}, document, {"回路表.csv"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    std::filesystem::remove(Path("计算书.html"));
+    std::filesystem::remove(Path("结果.csv"));
+    const TRun run = RunCommand(Plus({input}, c.args));
+    EXPECT_EQ(run.status, ExitRowErrors) << run.err;
+    EXPECT_EQ(run.err, "第 4 行: 线路长度未知！线路长度以整米计，'12.5' 不是整数\n");
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(Names(), c.names);
+    if (std::filesystem::exists(Path("计算书.html"))) {
+      EXPECT_EQ(Contents("计算书.html"), document);
+    }
+    if (std::filesystem::exists(Path("结果.csv"))) {
+      EXPECT_EQ(Contents("结果.csv"), std::string(ByteOrderMark) + csv);
+    }
+  }
+
+  EXPECT_EQ(
+      document.rfind("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">", 0),
+      0u);
+  EXPECT_NE(document.find("<title>电压降计算书</title>"), std::string::npos);
+  EXPECT_NE(document.find("<style>\n" + std::string(BookCss) + "</style>"), std::string::npos);
+  EXPECT_NE(BookCss.find("@page"), std::string::npos) << "the book's own stylesheet";
+  EXPECT_EQ(Count(document, "<section class=\"vd-sheet\""), 2u) << "WL1 and WL3, not the empty row";
+  EXPECT_LT(document.find("WL1"), document.find("第 4 行"));
+}
+
+// The title block, the basis, the limit from the command line and the decimal symbol reach every
+// sheet, as the run's own options.
+TEST_F(ScheduleFiles, TheBooksOptionsReachEverySheet) {
+  const std::string input = Write("回路表.csv", std::string(BookSchedule));
+  const TTitleBlock title{.project = "XX大厦照明工程",
+                          .part = "地下车库",
+                          .drawing = "电施-07",
+                          .calculated = "张工",
+                          .checked = "李工",
+                          .approved = "王总",
+                          .date = "2026年12月"};
+  const std::string basis = "《低压配电设计规范》GB 50054-2011";
+  const std::vector<std::string> titleArgs{
+      "--project",    title.project,    "--part",    title.part,    "--drawing",  title.drawing,
+      "--calculated", title.calculated, "--checked", title.checked, "--approved", title.approved,
+      "--date",       title.date,       "--basis",   basis};
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    TBookOptions options;
+  } cases[] = {
+      {"the default limit", titleArgs, {.title = title, .basis = basis}},
+      {"a limit and a decimal comma",
+       Plus(titleArgs, {"--limit", "3,5", "--decimal-symbol", ","}),
+       {.decimalSymbol = ",",
+        .limit = 3.5f,
+        .limitSource = TLimitSource::CommandLine,
+        .title = title,
+        .basis = basis}},
+      {"the default's value given",
+       Plus(titleArgs, {"--limit=5"}),
+       {.limitSource = TLimitSource::CommandLine, .title = title, .basis = basis}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun run = RunCommand(Plus({input, "--book", "-"}, c.args), "", c.options.decimalSymbol);
+    EXPECT_EQ(run.status, ExitRowErrors) << run.err;
+    const std::vector<std::string> runArgs(c.args.begin() + static_cast<long>(titleArgs.size()),
+                                           c.args.end());
+    EXPECT_EQ(run.out, BookDocument(BookScheduleSheets(runArgs, c.options),
+                                    "XX大厦照明工程 电压降计算书", BookCss));
+    // WL1's sheet and WL3's, which has no calculation to base.
+    const std::size_t first = run.out.find("<section class=\"vd-sheet\"");
+    const std::size_t second = run.out.rfind("<section class=\"vd-sheet\"");
+    const std::string sheets[] = {run.out.substr(first, second - first), run.out.substr(second)};
+    for (const std::string& text : {title.project, title.part, title.drawing, title.calculated,
+                                    title.checked, title.approved, title.date}) {
+      for (const std::string& sheet : sheets) {
+        EXPECT_NE(sheet.find(text), std::string::npos) << "on each sheet: " << text;
+      }
+    }
+    EXPECT_NE(sheets[0].find(basis), std::string::npos) << "with the calculation";
+  }
+}
+
+TEST_F(ScheduleFiles, ABookThatCannotBeWrittenWritesNothing) {
+  const std::string input = Write("回路表.csv", std::string(BookSchedule));
+  const std::string old = Write("旧.html", "the old book");
+  const std::string results = Write("结果.csv", "the old results");
+  std::filesystem::create_directory(Path("文件夹"));
+  const std::string missing = Utf8Path(Path("无此文件夹") / "计算书.html");
+  const struct {
+    const char* tag;
+    std::vector<std::string> args;
+    std::string input;
+    std::string says;  // on standard error
+  } cases[] = {
+      {"a book in a folder that is not there",
+       {input, "-o", results, "--book", missing},
+       "",
+       "无法写入 " + missing + ": "},
+      {"a book that is a folder",
+       {input, "--book", Utf8Path(Path("文件夹"))},
+       "",
+       "无法写入 " + Utf8Path(Path("文件夹")) + ": "},
+      {"a book that is the input",
+       {input, "--book", input},
+       "",
+       input + " 就是输入文件，请把计算书写到另一个文件"},
+      {"a book that is the results",
+       {input, "--book", results, "-o", Utf8Path(folder_ / "." / PathFromUtf8("结果.csv"))},
+       "",
+       results + " 既是计算书又是结果表，请写到两个文件"},
+      {"a book and the results both on standard output",
+       {input, "--book", "-", "-o", "-"},
+       "",
+       "计算书和结果表不能都写到标准输出"},
+      {"an input that is no schedule",
+       {"-", "--book", old, "-o", results},
+       "luminaire,length_m\n",
+       "表头缺少列 cross_section（导线截面）、load_w（计算负荷）"},
+      {"a title without a book",
+       {input, "--date", "2026-12-18"},
+       "",
+       "--date 用于计算书，需要 --book 文件"},
+      {"a basis without a book",
+       {input, "--basis", "GB 50054"},
+       "",
+       "--basis 用于计算书，需要 --book 文件"},
+      {"a book of one circuit",
+       {"--luminaire", "汞灯", "--cross-section", "2.5", "--length", "1", "--load", "1", "--book",
+        old},
+       "",
+       "--book 需要一个配电回路表文件"},
+      {"a book of the table",
+       {"--table", "--luminaire", "汞灯", "--load", "1", "--book", old},
+       "",
+       "--book 需要一个配电回路表文件"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const TRun run = RunCommand(c.args, c.input);
+    EXPECT_EQ(run.status, ExitUnusable);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Contents("旧.html"), "the old book");
+    EXPECT_EQ(Contents("结果.csv"), "the old results");
+    EXPECT_EQ(Contents("回路表.csv"), BookSchedule);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"回路表.csv", "文件夹", "旧.html", "结果.csv"}));
+  }
 }
 
 }  // namespace

@@ -487,3 +487,70 @@ describe("the calculation book", () => {
     await page.context().close();
   });
 });
+
+describe("the book's title block, and the program's book", () => {
+  // Each sheet as the browser shows it, so that both sides are serialized alike.
+  async function sheetsOf(page) {
+    return page.$$eval("#sheets .vd-sheet, body > .vd-sheet", (sheets) => sheets.map((s) => s.outerHTML));
+  }
+
+  it("a row's sheet and the whole book in the page are the program's --book sheets", async () => {
+    const input = inputs["a UTF-8 CSV with a byte-order mark"]();
+    const book = join(scratch, "计算书.html");
+    const run = spawnSync(program, [input, "--book", book], { encoding: "utf8" });
+    assert.ok(run.status === 0 || run.status === 1, `${program}: ${run.stderr}`);
+    const alone = await (await browser.newContext()).newPage();
+    await alone.setContent(readFileSync(book, "utf8"));
+    const expected = await sheetsOf(alone);
+    await alone.context().close();
+    assert.ok(expected.length > 1, "a sheet for each circuit");
+
+    const page = await openSchedule();
+    await choose(page, input);
+    await page.click(".vd-book-row >> nth=0");
+    await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+    assert.deepEqual(await sheetsOf(page), expected.slice(0, 1));
+    await page.click("#close-book");
+    await page.click("#book-all");
+    await page.waitForFunction((count) => document.querySelectorAll("#sheets .vd-sheet").length === count,
+      expected.length);
+    assert.deepEqual(await sheetsOf(page), expected);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  it("is kept for the next visit, goes with every book and shows the book again when changed", async () => {
+    const texts = { project: "XX大厦照明工程", part: "地下车库", drawing: "电施-07", calculated: "张工",
+      checked: "李工", approved: "王总", date: "2026年12月", basis: "《低压配电设计规范》GB 50054-2011" };
+    const shown = (page, all) => page.waitForFunction((all) =>
+      all.every((text) => document.querySelector("#sheets").textContent.includes(text)),
+    all, { timeout: 10000 });
+    const input = inputs["a GBK CSV"]();
+    const page = await openSchedule();
+    await choose(page, input);
+    await page.click(".vd-book-row >> nth=0");
+    await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+    for (const [name, text] of Object.entries(texts)) {
+      await page.fill(`#book-form [name=${name}]`, text);
+      await page.press(`#book-form [name=${name}]`, "Tab");
+    }
+    await page.emulateMedia({ media: "print" });
+    assert.ok(!(await page.isVisible("#book-form")), "the form is not printed");
+    await page.emulateMedia({ media: "screen" });
+
+    await page.reload();
+    await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+    for (const [name, text] of Object.entries(texts)) {
+      assert.equal(await page.inputValue(`#book-form [name=${name}]`), text, name);
+    }
+    await choose(page, input);
+    await page.click("#book-all");
+    await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+    await shown(page, Object.values(texts));
+    await page.fill("#book-form [name=project]", "YY中学");
+    await page.press("#book-form [name=project]", "Tab");
+    await shown(page, ["YY中学"]);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
