@@ -131,12 +131,51 @@ async function choose(page, path) {
     (document.querySelector(".vd-results") || !document.querySelector("#message").hidden));
 }
 
-// The table as shown: each row's cells without the line and the book's button, and each cell's
-// colour.
+// The table as shown: the heading of each column between the line and the book's button, a
+// case's results as "铜芯 单相|压降"; each row's line, its book button's name and row, and its
+// cells with their colours.
 async function shownTable(page) {
-  return page.$$eval(".vd-results tr", (rows) => rows.map((row) => [...row.cells].slice(1, -1)
-    .map((cell) => ({ text: cell.textContent, colour: getComputedStyle(cell).color }))));
+  return page.$eval(".vd-results", (table) => {
+    const [top, below] = table.tHead.rows;
+    const headings = [];
+    let sub = 0;
+    for (const th of top.cells) {
+      if (th.colSpan > 1) {
+        for (let i = 0; i < th.colSpan; ++i) headings.push(`${th.textContent}|${below.cells[sub++].textContent}`);
+      } else {
+        headings.push(th.textContent);
+      }
+    }
+    const rows = [...table.tBodies[0].rows].filter((row) => !row.classList.contains("vd-spacer"))
+      .map((row) => {
+        const button = row.querySelector(".vd-book-row");
+        return { line: Number(row.cells[0].textContent), book: button?.getAttribute("aria-label"),
+          row: button ? Number(button.dataset.row) : undefined,
+          cells: [...row.cells].slice(1, -1).map((cell) => ({ text: cell.textContent,
+            colour: getComputedStyle(cell).color })) };
+      });
+    return { headings: headings.slice(1, -1), rows, caption: table.caption?.textContent };
+  });
 }
+
+// The heading over a column of the program's output: its own name for the file's columns, its
+// case and kind for a result, in English or Chinese.
+const caseNames = { cu_1ph: "铜芯 单相", al_1ph: "铝芯 单相", cu_3ph: "铜芯 三相", al_3ph: "铝芯 三相" };
+const ownKinds = { case_drop: "压降", case_verdict: "判定", case_min_size: "最小截面",
+  case_max_length: "最长线路" };
+function headingOf(name) {
+  let m = /^(cu|al)_(1ph|3ph)(_verdict)?$/.exec(name);
+  if (m) return `${caseNames[`${m[1]}_${m[2]}`]}|${m[3] ? "判定" : "压降"}`;
+  m = /^(cu|al)_(min_size|max_length)_(1ph|3ph)$/.exec(name);
+  if (m) return `${caseNames[`${m[1]}_${m[3]}`]}|${m[2] === "min_size" ? "最小截面" : "最长线路"}`;
+  m = /^(铜芯|铝芯)(单相|三相)(压降|判定|最小截面|最长线路)$/.exec(name);
+  if (m) return `${m[1]} ${m[2]}|${m[3]}`;
+  if (ownKinds[name]) return `本回路|${ownKinds[name]}`;
+  m = /^本回路(压降|判定|最小截面|最长线路)$/.exec(name);
+  if (m) return `本回路|${m[1]}`;
+  return name === "error" ? "错误" : name;
+}
+const verdictWord = { ok: "合格", high: "超限", 合格: "合格", 超限: "超限", "": "" };
 
 async function download(page, button) {
   const [got] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
@@ -169,32 +208,34 @@ const green = "rgb(0, 128, 0)";
 const red = "rgb(255, 0, 0)";
 const black = "rgb(0, 0, 0)";
 
-// Every record of the program's output in the table, cell by cell, the drops in the window's
-// colours by their verdicts.
+// Every record of the program's output in the table, cell by cell under its column's heading,
+// the verdicts as 合格 and 超限, the drops and verdicts in the window's colours.
 async function assertShownAsWritten(page, expected, gbk) {
-  const records = parseCsv(new TextDecoder(gbk ? "gbk" : "utf-8").decode(expected.bytes));
-  const shown = await shownTable(page);
-  assert.equal(shown.length, records.length, "a table row for every record");
+  const records = parseCsv(new TextDecoder(gbk ? "gbk" : "utf-8").decode(expected.bytes)
+    .replace(/^\uFEFF/, ""));
+  const { headings, rows } = await shownTable(page);
   const header = records[0];
-  const error = Math.max(header.indexOf("error"), header.indexOf("错误"));
-  assert.ok(error >= 0 && dropColumn(header, "cu_1ph") >= 0, `the results' columns in ${header}`);
-  records.forEach((record, r) => {
-    const cells = shown[r];
-    assert.equal(cells.length, record.length, `row ${r}: ${record}`);
+  assert.deepEqual([...headings].sort(), header.map(headingOf).sort(), "a column for every column");
+  assert.equal(rows.length, records.length - 1, "a table row for every row");
+  const at = header.map((name) => headings.indexOf(headingOf(name)));
+  records.slice(1).forEach((record, r) => {
+    const cells = rows[r].cells;
     record.forEach((field, k) => {
-      const cell = cells[k];
-      if (r > 0 && k === error && field) {
+      const cell = cells[at[k]];
+      const heading = headingOf(header[k]);
+      if (heading === "错误" && field) {
         // As the program reports it: with the row's line.
         assert.ok(expected.log.includes(cell.text) && cell.text.endsWith(field),
           `row ${r}: ${cell.text} for ${field}`);
+      } else if (heading.endsWith("|判定")) {
+        assert.equal(cell.text, verdictWord[field], `row ${r}, ${header[k]} ${field}`);
       } else {
         assert.equal(cell.text, field, `row ${r}, ${header[k]}`);
       }
-      if (r > 0 && k >= dropColumn(header, "cu_1ph") && k <= dropColumn(header, "al_3ph") && field) {
-        const verdict = record[k + 4];
-        const ok = verdict === "ok" || verdict === "合格";
-        const high = verdict === "high" || verdict === "超限";
-        assert.equal(cell.colour, ok ? green : high ? red : black,
+      if (heading.endsWith("|压降") || heading.endsWith("|判定")) {
+        const verdict = verdictWord[record[headings.indexOf(heading.replace(/\|.*/, "|判定")) >= 0
+          ? header.findIndex((name) => headingOf(name) === heading.replace(/\|.*/, "|判定")) : -1]];
+        assert.equal(cell.colour, verdict === "合格" ? green : verdict === "超限" ? red : black,
           `row ${r}, ${header[k]} ${field} ${verdict}`);
       }
     });
@@ -425,7 +466,7 @@ describe("on a phone, offline", () => {
     assert.ok(widths.table > widths.box, `the table does: ${JSON.stringify(widths)}`);
     await page.evaluate(() => { document.querySelector("#table").scrollLeft = 400; });
     assert.ok(await page.evaluate(() => document.querySelector("#table").scrollLeft) > 0);
-    assert.ok((await shownTable(page)).length > 1);
+    assert.ok((await shownTable(page)).rows.length > 1);
     await context.close();
   });
 });
