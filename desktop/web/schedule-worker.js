@@ -89,7 +89,7 @@ async function call(entry, types, args) {
 }
 
 async function handle(request) {
-  answering = request;
+  answering = {view: request.view, first: request.first};
   switch (request.kind) {
     case PageRequest.decimal:
       Module.ccall("vd_page_decimal_symbol", null, ["string"], [request.point]);

@@ -73,7 +73,18 @@ std::string_view TakeText(const char*& at) {
 }
 
 // What a field holds besides its text.
-enum TFieldFlags : unsigned char { HasVerdict = 1, TooHigh = 2, HasNumber = 4, HasInputBytes = 8 };
+// What a field holds besides its text; a field that repeats one kept before, as a result's
+// numbers mostly do, is that one's number.
+enum TFieldFlags : unsigned char {
+  HasVerdict = 1,
+  TooHigh = 2,
+  HasNumber = 4,
+  HasInputBytes = 8,
+  Repeated = 16
+};
+
+// The most fields kept for repeating: those of a file's first rows, when every row's differ.
+constexpr std::size_t MaxRepeats = std::size_t{1} << 16;
 
 constexpr std::size_t NoDrop = static_cast<std::size_t>(-1);
 constexpr std::size_t ChunkBytes = std::size_t{4} << 20;
@@ -150,16 +161,31 @@ class TSchedulePage::TKeeper : public IRecordSink {
     }
     if (field.number) flags |= HasNumber;
     if (field.inputBytes) flags |= HasInputBytes;
-    fields_ += static_cast<char>(flags);
-    PutText(fields_, field.text);
+    std::string& out = field.number && !field.inputBytes ? one_ : fields_;
+    one_.clear();
+    out += static_cast<char>(flags);
+    PutText(out, field.text);
     if (field.number) {
       const auto [format, added] =
           formats_.try_emplace(std::string(field.number->format), page_.formats_.size());
       if (added) page_.formats_.emplace_back(field.number->format);
-      PutCount(fields_, format->second);
-      PutText(fields_, field.number->value);
+      PutCount(out, format->second);
+      PutText(out, field.number->value);
     }
-    if (field.inputBytes) PutText(fields_, *field.inputBytes);
+    if (field.inputBytes) PutText(out, *field.inputBytes);
+    if (&out == &one_) {
+      auto repeat = repeats_.find(one_);
+      if (repeat == repeats_.end() && repeats_.size() < MaxRepeats) {
+        repeat = repeats_.emplace(one_, page_.repeats_.size()).first;
+        page_.repeats_.push_back(one_);
+      }
+      if (repeat == repeats_.end()) {
+        fields_ += one_;
+      } else {
+        fields_ += static_cast<char>(Repeated);
+        PutCount(fields_, repeat->second);
+      }
+    }
     if (kind_ == TRecordKind::Header) {
       page_.headerTexts_.emplace_back(field.text);
     } else if (k < drops_.size() && drops_[k] != 0) {
@@ -207,6 +233,8 @@ class TSchedulePage::TKeeper : public IRecordSink {
   std::string fields_;
   std::size_t count_ = 0;
   std::unordered_map<std::string, std::size_t> formats_;
+  std::unordered_map<std::string, std::size_t> repeats_;
+  std::string one_;
   // Of each column: 1 a case's drop, 2 the row's own case's drop.
   std::vector<unsigned char> drops_;
   std::optional<bool> ownDrop_;
@@ -231,20 +259,30 @@ void TSchedulePage::Read(std::size_t record, TRecord& out) const {
   out.message = TakeText(p);
   out.fields.resize(TakeCount(p));
   for (TField& field : out.fields) {
-    const auto flags = static_cast<unsigned char>(*p++);
-    field.text = TakeText(p);
-    field.verdict = std::nullopt;
-    if (flags & HasVerdict) {
-      field.verdict = flags & TooHigh ? TDropVerdict::TooHigh : TDropVerdict::Accepted;
+    if (static_cast<unsigned char>(*p) & Repeated) {
+      ++p;
+      const char* repeat = repeats_[TakeCount(p)].data();
+      ReadField(repeat, field);
+    } else {
+      ReadField(p, field);
     }
-    field.number = std::nullopt;
-    if (flags & HasNumber) {
-      const std::string& format = formats_[TakeCount(p)];
-      field.number = TCellNumber{.value = TakeText(p), .format = format};
-    }
-    field.inputBytes = std::nullopt;
-    if (flags & HasInputBytes) field.inputBytes = TakeText(p);
   }
+}
+
+void TSchedulePage::ReadField(const char*& p, TField& field) const {
+  const auto flags = static_cast<unsigned char>(*p++);
+  field.text = TakeText(p);
+  field.verdict = std::nullopt;
+  if (flags & HasVerdict) {
+    field.verdict = flags & TooHigh ? TDropVerdict::TooHigh : TDropVerdict::Accepted;
+  }
+  field.number = std::nullopt;
+  if (flags & HasNumber) {
+    const std::string& format = formats_[TakeCount(p)];
+    field.number = TCellNumber{.value = TakeText(p), .format = format};
+  }
+  field.inputBytes = std::nullopt;
+  if (flags & HasInputBytes) field.inputBytes = TakeText(p);
 }
 
 std::vector<std::string> TSchedulePage::Texts(std::size_t record) const {

@@ -107,6 +107,7 @@ class TSchedulePage {
 
   void Keep(std::string_view head, std::string_view fields);
   void Read(std::size_t record, TRecord& out) const;
+  void ReadField(const char*& at, TField& field) const;
   std::vector<std::string> Texts(std::size_t record) const;
   void Replay(IRecordSink& sink) const;
   void AppendRow(std::string& html, std::size_t row, TRecord& record) const;
@@ -120,6 +121,7 @@ class TSchedulePage {
   std::vector<TAt> at_;
   std::vector<std::uint8_t> flags_;  // of each row, TRowFlags
   std::deque<std::string> formats_;  // the numbers' formats, each once
+  std::deque<std::string> repeats_;  // fields with numbers, each once, as the store packs them
   std::size_t header_ = 0;
   std::vector<std::string> headerTexts_;
   std::vector<TCellRange> merges_;

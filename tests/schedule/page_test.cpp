@@ -37,6 +37,15 @@ constexpr std::string_view Schedule =
     "WL3,汞灯,4.0,12.5,800,\n"
     "WL4,荧光灯,4.0,10,800,\n";
 
+// A row for each length from 1 m to 20,000 m: each row's drops differ.
+std::string ManyLengths() {
+  std::string schedule = "回路,灯具类型,导线截面,线路长度,计算负荷\n";
+  for (int length = 1; length <= 20000; ++length) {
+    schedule.append("WL,高压钠灯,2.5,").append(std::to_string(length)).append(",1000\n");
+  }
+  return schedule;
+}
+
 bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
@@ -79,6 +88,7 @@ TEST_F(SchedulePage, DownloadsAreWhatTheProgramWrites) {
        {},
        {}},
       {"an office's workbook", OfficeWorkbook(), {}, {}},
+      {"more different results than the page keeps once", ManyLengths(), {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
