@@ -4,8 +4,9 @@
 // write one) until every row is in the table and the downloads can be made; and the longest
 // task on the page's thread meanwhile, which says whether it stayed responsive. Medians of
 // several fresh visits. Then the same CSV on a phone (390×844, the CPU 4× slower); and the
-// memory after a 10⁵-row CSV: the page's JavaScript heap, and the worker's, its WebAssembly
-// memory and its JavaScript heap, each after a garbage collection.
+// memory after a 10⁵-row CSV is shown and after each of its downloads: the page's JavaScript
+// heap, and the worker's, its WebAssembly memory and its JavaScript heap, each after a garbage
+// collection. WebAssembly memory only grows: it tells the most the worker took.
 //   node bench/web/schedule.mjs [visits] [rows]   (VD_SITE, VD_SCHEDULE_PROGRAM as for tests/web)
 // With VD_BENCH_MILLION=1, also a 10⁶-row CSV (about 45 MB) shown and both its downloads made,
 // with the memory after each; this takes a minute or more, and scripts/test --web leaves it out.
@@ -160,8 +161,10 @@ try {
     `${median(phoneRuns.map((r) => r.longest)).toFixed(0)} ms`);
   const large = join(dir, "large.csv");
   await writeFile(large, schedule(100000));
-  const big = await visit(browser, server.url, large, { measure: true });
+  const big = await visit(browser, server.url, large, { measure: true, downloads: true });
   console.log(`  CSV of 100000 rows: shown in ${big.shown} ms; ${big.after.shown}`);
+  console.log(`    CSV download ${big.after.CSV}`);
+  console.log(`    xlsx download ${big.after.xlsx}`);
   if (process.env.VD_BENCH_MILLION) {
     const huge = join(dir, "huge.csv");
     await writeFile(huge, schedule(1000000));

@@ -238,8 +238,9 @@ worker.onmessage = ({data}) => {
       parts = [];
       break;
     case PageAnswer.xlsx:
-      save([data.bytes], "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
-           data.file);
+      save([...parts, data.bytes], "xlsx",
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", data.file);
+      parts = [];
       break;
   }
 };

@@ -414,12 +414,21 @@ std::string TSchedulePage::Csv() const {
   return csv;
 }
 
-std::string TSchedulePage::Workbook() const {
-  std::ostringstream out;
+void TSchedulePage::Workbook(const std::function<void(std::string_view)>& deliver,
+                             std::size_t partBytes) const {
+  TPartsBuffer parts(deliver, partBytes);
+  std::ostream out(&parts);
   TOutputChoice workbook;
   workbook.workbook = true;
   Replay(*OutputSink(out, workbook)(form_));
-  return std::move(out).str();
+  out.flush();
+  parts.Flush();
+}
+
+std::string TSchedulePage::Workbook() const {
+  std::string workbook;
+  Workbook([&workbook](std::string_view part) { workbook.append(part); }, std::size_t{1} << 16);
+  return workbook;
 }
 
 std::string TSchedulePage::Book(std::size_t row) const {

@@ -18,7 +18,7 @@
 //                       row's error as the program reports it ("第 4 行: 线路长度未知！"), a
 //                       button for its calculation book, data-row its row in the file
 //   page.Csv()          the CSV in the input's encoding and delimiter, a UTF-8 file with its mark
-//   page.Csv(deliver, 1 << 20)  the same, handed over a MiB at a time
+//   page.Csv(deliver, 1 << 20)  the same, handed over a MiB at a time; so is Workbook's
 //   TSchedulePage(bytes, {.limit = "五"})  throws EUnusableSchedule "允许压降需要一个数字…"
 //   TSchedulePage("", {})                  throws EUnusableSchedule "输入是空的，没有表头"
 // A damaged workbook throws EWorkbookError; both carry the program's message.
@@ -79,6 +79,8 @@ class TSchedulePage {
   std::string Csv() const;
   void Csv(const std::function<void(std::string_view part)>& deliver, std::size_t partBytes) const;
   std::string Workbook() const;
+  void Workbook(const std::function<void(std::string_view part)>& deliver,
+                std::size_t partBytes) const;
   // The calculation book of one row (0 the first after the header), or of every row but the
   // empty ones: CircuitSheet's sheets.
   std::string Book(std::size_t row) const;

@@ -8,8 +8,8 @@
 //              file's order; after vd_page_view, those that it picks in its order
 //   "rows"     the <tr>s of the rows in view that the page asks for (vd_page_rows), and so holds
 //   "done"     after a run's "view": the downloads can be made
-//   "part", "csv"  the CSV download, a MiB at a time, "csv" the last part
-//   "xlsx"     the workbook download, made when asked for
+//   "part", "csv", "xlsx"  a download, made when asked for, a MiB at a time: "csv" or "xlsx"
+//              the last part
 //   "book"     calculation-book sheets, asked for by row
 //   "failure"  the program's message for a file that is no schedule
 //   "refused"  the program's message when it cannot make a download or a book; the results stay
@@ -176,14 +176,20 @@ EMSCRIPTEN_KEEPALIVE int vd_page_download(int workbook, int first) {
   if (first != 0) ForgetStreams();
   ForgetWanted();
   try {
+    constexpr std::size_t Part = std::size_t{1} << 20;
+    const auto deliver = [](std::string_view part) { Deliver("part", part); };
     if (workbook == 0) {
-      Current()->Csv([](std::string_view part) { Deliver("part", part); }, std::size_t{1} << 20);
+      Current()->Csv(deliver, Part);
       Deliver("csv", "");
       return 0;
     }
-    std::string made = Current()->Workbook();
-    if (first != 0 && HandOver()) return 1;
-    Deliver("xlsx", made);
+    // A first run only finds the deflates to be done: what it writes is of no use.
+    if (first != 0) {
+      Current()->Workbook([](std::string_view) {}, Part);
+      if (HandOver()) return 1;
+    }
+    Current()->Workbook(deliver, Part);
+    Deliver("xlsx", "");
   } catch (const std::bad_alloc&) {
     Deliver("refused", "内存不足，无法生成下载文件");
   } catch (const std::exception& failure) {
