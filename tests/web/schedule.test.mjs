@@ -426,8 +426,8 @@ describe("the table for designers", () => {
     await page.context().close();
   });
 
-  it("a large file scrolled to its end shows its last rows, and only rows near the view are in the table", async () => {
-    const rows = 30000;
+  it("a large file scrolled to its end shows its last rows, which the page asks for rather than keeps", async () => {
+    const rows = 50000;
     const body = Array.from({ length: rows }, (_, i) => `L${i + 1},高压钠灯,2.5,100,1000,,,\n`).join("");
     const input = file("long.csv", Buffer.concat([fixture.subarray(0, fixture.indexOf("\n") + 1),
       Buffer.from(body)]));
@@ -446,6 +446,11 @@ describe("the table for designers", () => {
       return last.bottom <= box.bottom + 1 && last.top >= box.top;
     });
     assert.ok(visible, "the last row is in view");
+    // Kept as text, the rows would take some 40 MiB of the page's heap.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("HeapProfiler.collectGarbage");
+    const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+    assert.ok(usedSize < 16 << 20, `the page's heap holds ${usedSize} bytes`);
     await page.context().close();
   });
 });
