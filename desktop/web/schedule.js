@@ -57,8 +57,8 @@ function run() {
   setBusy(true);
   showMessage("");
   $("progress-text").textContent = "";
-  worker.postMessage({kind: PageRequest.run, file: running, bytes, limit: $("limit").value,
-                      decimal: $("decimal").value});
+  worker.postMessage({kind: PageRequest.run, file: running, view: ++views, bytes,
+                      limit: $("limit").value, decimal: $("decimal").value});
 }
 
 async function choose(chosen) {
@@ -125,10 +125,9 @@ function showRows(first, html) {
   setBusy(false);
 }
 
-// The rows that the filter and the sorting pick, from the top.
-function askView() {
+// The rows that the filter and the sorting pick, from the top, once the worker has them.
+function showView() {
   setBusy(true);
-  ++views;
   wanted = null;
   painted = null;
   for (const th of $("table").querySelectorAll("th[data-column]")) {
@@ -141,6 +140,11 @@ function askView() {
   for (const radio of document.querySelectorAll("input[name=filter]")) {
     radio.checked = filters[radio.value] === view.filter;
   }
+}
+
+function askView() {
+  ++views;
+  showView();
   worker.postMessage({kind: PageRequest.view, file: shown, view: views, ...view});
 }
 
@@ -210,7 +214,12 @@ worker.onmessage = ({data}) => {
       rowCount = 0;
       Object.assign(view, {filter: 0, column: 0, descending: false});
       $("filter").hidden = false;
-      askView();
+      // The run's own view follows, unless the old table was sorted or filtered meanwhile.
+      if (data.view === views) {
+        showView();
+      } else {
+        askView();
+      }
       break;
     case PageAnswer.view:
       if (data.file !== shown || data.view !== views) break;
