@@ -72,9 +72,8 @@ std::string_view TakeText(const char*& at) {
   return text;
 }
 
-// What a field holds besides its text.
-// What a field holds besides its text; a field that repeats one kept before, as a result's
-// numbers mostly do, is that one's number.
+// What a field holds besides its text. A field with a number that repeats one kept before, as
+// a result's mostly do, is kept as Repeated and that one's place in repeats_.
 enum TFieldFlags : unsigned char {
   HasVerdict = 1,
   TooHigh = 2,
