@@ -12,19 +12,16 @@ let ready = false;
 let working = false;
 // The file of the last run: a row's number means a row of that file only.
 let current = 0;
+// The request being answered: a view's and its rows' answers carry what it asked.
+let answering = {};
 
 var Module = {
   vdDeliver(kind, bytes) {
-    if (kind === PageAnswer.csv || kind === PageAnswer.xlsx) {
+    if (kind === PageAnswer.part || kind === PageAnswer.csv || kind === PageAnswer.xlsx) {
       postMessage({kind, bytes, file: current}, [bytes.buffer]);
-    } else if (kind === PageAnswer.rows) {
-      // A row a line, each ending in a line break.
-      const text = texts.decode(bytes);
-      let count = 0;
-      for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) ++count;
-      postMessage({kind, text, count, file: current});
     } else {
-      postMessage({kind, text: texts.decode(bytes), file: current});
+      postMessage({kind, text: texts.decode(bytes), file: current, view: answering.view,
+                   first: answering.first});
     }
   },
   vdWant(index, deflate, bytes, limit) {
@@ -92,6 +89,7 @@ async function call(entry, types, args) {
 }
 
 async function handle(request) {
+  answering = {view: request.view, first: request.first};
   switch (request.kind) {
     case PageRequest.decimal:
       Module.ccall("vd_page_decimal_symbol", null, ["string"], [request.point]);
@@ -107,6 +105,15 @@ async function handle(request) {
       }
       break;
     }
+    case PageRequest.view:
+      if (request.file !== current) break;
+      Module.ccall("vd_page_view", null, ["number", "number", "number"],
+                   [request.filter, request.column, request.descending ? 1 : 0]);
+      break;
+    case PageRequest.rows:
+      if (request.file !== current) break;
+      Module.ccall("vd_page_rows", null, ["number", "number"], [request.first, request.count]);
+      break;
     case PageRequest.download:
       await call("vd_page_download", ["number"], [request.workbook ? 1 : 0]);
       break;
@@ -142,7 +149,16 @@ async function next() {
   working = false;
 }
 
+// Rows asked for before a newer view or a scroll further are no longer in view.
+const outdated = {
+  [PageRequest.rows]: [PageRequest.rows],
+  [PageRequest.view]: [PageRequest.rows, PageRequest.view],
+};
+
 onmessage = ({data}) => {
+  for (let i = requests.length - 1; i >= 0; --i) {
+    if (outdated[data.kind]?.includes(requests[i].kind)) requests.splice(i, 1);
+  }
   // A new file or new options make the runs still waiting pointless. The new run takes the place
   // of the first of them, so that a download asked for after it still gets the newer results.
   const waiting = data.kind === PageRequest.run

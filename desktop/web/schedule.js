@@ -23,12 +23,18 @@ let running = 0;
 let shown = 0;
 let knowDecimal;
 const decimalKnown = new Promise((known) => { knowDecimal = known; });
-// The rows' <tr>s as the worker made them, a line each, in slices split only when a row of the
-// slice comes into view: only the rows in view are in the table, as a browser lays out a table
-// of thousands of rows for seconds.
-let slices = [];
+// The page keeps no rows: the worker holds them and the view's order (its filter, the column it
+// is sorted by, which way), and gives the <tr>s of those in view as the table scrolls, as a
+// browser lays out a table of thousands of rows for seconds. An answer for an older view or an
+// earlier scroll is of rows no longer wanted.
+const view = {filter: 0, column: 0, descending: false};
+const filters = {all: 0, over: 1, errors: 2};
+let views = 0;
 let rowCount = 0;
 let columns = 0;
+let wanted = null;
+let painted = null;
+let parts = [];
 let painting = 0;
 let busyTimer = 0;
 const downloads = ["csv", "xlsx", "book-all"];
@@ -51,8 +57,8 @@ function run() {
   setBusy(true);
   showMessage("");
   $("progress-text").textContent = "";
-  worker.postMessage({kind: PageRequest.run, file: running, bytes, limit: $("limit").value,
-                      decimal: $("decimal").value});
+  worker.postMessage({kind: PageRequest.run, file: running, view: ++views, bytes,
+                      limit: $("limit").value, decimal: $("decimal").value});
 }
 
 async function choose(chosen) {
@@ -79,10 +85,10 @@ async function choose(chosen) {
   run();
 }
 
-function save(bytes, extension, type, file) {
+function save(pieces, extension, type, file) {
   const stem = names.get(file).replace(/\.[^.]*$/, "") || "schedule";
   const link = document.createElement("a");
-  link.href = URL.createObjectURL(new Blob([bytes], {type}));
+  link.href = URL.createObjectURL(new Blob(pieces, {type}));
   link.download = `${stem}-电压降.${extension}`;
   document.body.append(link);
   link.click();
@@ -90,34 +96,71 @@ function save(bytes, extension, type, file) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-function rowsOf(first, last) {
-  const out = [];
-  let start = 0;
-  for (const slice of slices) {
-    if (typeof slice.rows === "string") {
-      if (start + slice.count > first && start < last) slice.rows = slice.rows.split("\n", slice.count);
-    }
-    if (Array.isArray(slice.rows)) {
-      out.push(...slice.rows.slice(Math.max(0, first - start), Math.max(0, last - start)));
-    }
-    start += slice.count;
-  }
-  return out.join("");
-}
+const spacer = (count, height) => (count > 0
+  ? `<tr class="vd-spacer" style="height:${count * height}px"><td colspan="${columns}"></td></tr>`
+  : "");
 
 function paint() {
   painting = 0;
   const box = $("table");
-  const body = box.querySelector("tbody");
-  if (!body) return;
+  if (!box.querySelector("tbody") || rowCount === 0) return;
   const height = parseFloat(getComputedStyle(box).getPropertyValue("--vd-row-height"));
-  const shown = Math.ceil(box.clientHeight / height) + 40;
-  const first = Math.max(0, Math.min(rowCount - shown, Math.floor(box.scrollTop / height) - 20));
-  const last = Math.min(rowCount, first + shown);
-  const spacer = (count) => (count > 0
-    ? `<tr class="vd-spacer" style="height:${count * height}px"><td colspan="${columns}"></td></tr>`
-    : "");
-  body.innerHTML = spacer(first) + rowsOf(first, last) + spacer(rowCount - last);
+  const inView = Math.ceil(box.clientHeight / height);
+  const top = Math.floor(box.scrollTop / height);
+  const covered = (range) => range && range.view === views && range.first <= Math.max(0, top - 5) &&
+    range.last >= Math.min(rowCount, top + inView + 5);
+  if (covered(painted) || covered(wanted)) return;
+  const first = Math.max(0, Math.min(rowCount - inView - 80, top - 40));
+  const last = Math.min(rowCount, first + inView + 80);
+  wanted = {view: views, first, last};
+  worker.postMessage({kind: PageRequest.rows, file: shown, view: views, first, count: last - first});
+}
+
+function showRows(first, html) {
+  const box = $("table");
+  const height = parseFloat(getComputedStyle(box).getPropertyValue("--vd-row-height"));
+  const last = Math.min(rowCount, wanted.last);
+  box.querySelector("tbody").innerHTML = spacer(first, height) + html + spacer(rowCount - last, height);
+  painted = wanted;
+  setBusy(false);
+}
+
+// The rows that the filter and the sorting pick, from the top, once the worker has them.
+function showView() {
+  setBusy(true);
+  wanted = null;
+  painted = null;
+  for (const th of $("table").querySelectorAll("th[data-column]")) {
+    if (Number(th.dataset.column) === view.column) {
+      th.setAttribute("aria-sort", view.descending ? "descending" : "ascending");
+    } else {
+      th.removeAttribute("aria-sort");
+    }
+  }
+  for (const radio of document.querySelectorAll("input[name=filter]")) {
+    radio.checked = filters[radio.value] === view.filter;
+  }
+}
+
+function askView() {
+  ++views;
+  showView();
+  worker.postMessage({kind: PageRequest.view, file: shown, view: views, ...view});
+}
+
+function showSummary(file, s) {
+  const link = (filter, text) => {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "vd-link";
+    button.dataset.filter = filter;
+    button.textContent = text;
+    return button;
+  };
+  $("summary").replaceChildren(`${names.get(file)}（${s.form}）：${s.circuits} 个回路，`,
+    link("over", `${s.overLimit} 个超过允许压降`), "，", link("errors", `${s.rowsWithErrors} 行有错误`),
+    s.notes.map((n) => `\n${n}`).join(""));
+  $("summary").hidden = false;
 }
 
 function repaint() {
@@ -158,47 +201,64 @@ worker.onmessage = ({data}) => {
       for (const id of downloads) $(id).disabled = true;
       showMessage(data.text);
       $("summary").hidden = true;
+      $("filter").hidden = true;
       $("table").replaceChildren();
-      slices = [];
       rowCount = 0;
+      ++views;
       break;
     case PageAnswer.refused:
+      parts = [];
       showMessage(data.text);
       break;
-    case PageAnswer.summary: {
-      const s = JSON.parse(data.text);
-      $("summary").textContent =
-          `${names.get(data.file)}（${s.form}）：${s.circuits} 个回路，${s.overLimit} 个超过允许压降，` +
-          `${s.rowsWithErrors} 行有错误` + s.notes.map((n) => `\n${n}`).join("");
-      $("summary").hidden = false;
+    case PageAnswer.summary:
+      showSummary(data.file, JSON.parse(data.text));
       break;
-    }
     case PageAnswer.table:
       $("table").innerHTML = data.text;
+      $("table").querySelector("caption").textContent = `${names.get(data.file)} 的计算结果`;
       $("table").scrollTop = 0;
-      columns = $("table").querySelectorAll("th").length;
+      // The line, the file's columns, the cases' results, the error and the book's button.
+      columns = $("table").querySelectorAll("th[data-column]").length + 1;
       shown = data.file;
-      slices = [];
       rowCount = 0;
+      Object.assign(view, {filter: 0, column: 0, descending: false});
+      $("filter").hidden = false;
+      // The run's own view follows, unless the old table was sorted or filtered meanwhile.
+      if (data.view === views) {
+        showView();
+      } else {
+        askView();
+      }
+      break;
+    case PageAnswer.view:
+      if (data.file !== shown || data.view !== views) break;
+      rowCount = Number(data.text);
+      $("table").scrollTop = 0;
+      $("table").querySelector("tbody").replaceChildren();
+      if (rowCount === 0) setBusy(false);
+      repaint();
       break;
     case PageAnswer.rows:
-      slices.push({rows: data.text, count: data.count});
-      rowCount += data.count;
-      repaint();
+      if (data.file !== shown || data.view !== views || !wanted || data.first !== wanted.first) break;
+      showRows(data.first, data.text);
+      break;
+    case PageAnswer.part:
+      parts.push(new Blob([data.bytes]));
       break;
     case PageAnswer.done:
       for (const id of downloads) $(id).disabled = false;
-      setBusy(false);
       break;
     case PageAnswer.book:
       showBook(data.text);
       break;
     case PageAnswer.csv:
-      save(data.bytes, "csv", "text/csv", data.file);
+      save([...parts, data.bytes], "csv", "text/csv", data.file);
+      parts = [];
       break;
     case PageAnswer.xlsx:
-      save(data.bytes, "xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
-           data.file);
+      save([...parts, data.bytes], "xlsx",
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", data.file);
+      parts = [];
       break;
   }
 };
@@ -216,6 +276,24 @@ $("book-all").addEventListener("click", () => askBook(-1, shown));
 $("table").addEventListener("click", (event) => {
   const button = event.target.closest(".vd-book-row");
   if (button) askBook(Number(button.dataset.row), shown);
+  const sort = event.target.closest(".vd-sort");
+  if (sort) {
+    const column = Number(sort.dataset.column);
+    view.descending = column === view.column && !view.descending;
+    view.column = column;
+    askView();
+  }
+});
+$("filter").addEventListener("change", (event) => {
+  view.filter = filters[event.target.value];
+  askView();
+});
+$("summary").addEventListener("click", (event) => {
+  const link = event.target.closest(".vd-link");
+  if (link && shown) {
+    view.filter = filters[link.dataset.filter];
+    askView();
+  }
 });
 $("table").addEventListener("scroll", repaint);
 addEventListener("resize", repaint);

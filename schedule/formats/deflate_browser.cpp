@@ -50,6 +50,8 @@ void Want(const TKey& key, bool deflate, std::string_view data, std::size_t limi
 std::string StoredBlocks(std::string_view data) {
   constexpr std::size_t Block = 65535;
   std::string out;
+  // A sheet's blocks take as much as the sheet: grown by doubling, they would take twice that.
+  out.reserve(data.size() + 5 * (data.size() / Block + 1));
   std::size_t at = 0;
   do {
     const std::size_t length = std::min(Block, data.size() - at);

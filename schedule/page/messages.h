@@ -19,13 +19,13 @@ namespace vd::schedule {
 
 // From the page to the worker.
 inline constexpr auto PageRequests =
-    std::to_array<std::string_view>({"decimal", "run", "download", "book"});
+    std::to_array<std::string_view>({"decimal", "run", "view", "rows", "download", "book"});
 
 // From the worker to the page: what the program delivers, and "failure" and "refused", which the
 // worker also sends of itself when the program fails.
 inline constexpr auto PageAnswers =
-    std::to_array<std::string_view>({"decimal", "progress", "summary", "table", "rows", "done",
-                                     "csv", "xlsx", "book", "failure", "refused"});
+    std::to_array<std::string_view>({"decimal", "progress", "summary", "table", "view", "rows",
+                                     "done", "part", "csv", "xlsx", "book", "failure", "refused"});
 
 class TPageAnswer {
  public:

@@ -4,9 +4,12 @@
 // kind one of PageAnswers (messages.h):
 //   "summary"  JSON {circuits, overLimit, rowsWithErrors, form, notes}
 //   "table"    the results' <table>, every text escaped, with no rows
-//   "rows"     the next rows' <tr>, a few thousand at a time, so that the page shows them as
-//              they come and stays responsive; then "done"
-//   "csv", "xlsx"  a download, made when asked for
+//   "view"     the number of rows in view, as decimal text: after a run, every row in the
+//              file's order; after vd_page_view, those that it picks in its order
+//   "rows"     the <tr>s of the rows in view that the page asks for (vd_page_rows), and so holds
+//   "done"     after a run's "view": the downloads can be made
+//   "part", "csv", "xlsx"  a download, made when asked for, a MiB at a time: "csv" or "xlsx"
+//              the last part
 //   "book"     calculation-book sheets, asked for by row with the texts of the book's form
 //              (book-form.js) between NULs, in the order vd_page_book takes them
 //   "failure"  the program's message for a file that is no schedule
@@ -142,12 +145,31 @@ EMSCRIPTEN_KEEPALIVE int vd_page_run(const char* bytes, int size, const char* li
   }
   Deliver("summary", SummaryJson(Current()->Summary()));
   Deliver("table", Current()->TableHtml());
-  constexpr std::size_t Slice = 2000;
-  for (std::size_t row = 0; row < Current()->Rows(); row += Slice) {
-    Deliver("rows", Current()->TableRows(row, Slice));
-  }
+  Deliver("view", std::to_string(Current()->RowsInView()));
   Deliver("done", "");
   return 0;
+}
+
+// The rows that the table shows: all (0), those over the limit (1) or with errors (2), in the
+// order of a column of the table.
+EMSCRIPTEN_KEEPALIVE void vd_page_view(int filter, int column, int descending) {
+  if (!Current()) return;
+  try {
+    const TTableView view{.filter = filter == 1   ? TRowFilter::OverLimit
+                                    : filter == 2 ? TRowFilter::Errors
+                                                  : TRowFilter::All,
+                          .column = static_cast<std::size_t>(std::max(column, 0)),
+                          .descending = descending != 0};
+    Deliver("view", std::to_string(Current()->SetView(view)));
+  } catch (const std::bad_alloc&) {
+    Deliver("refused", "内存不足，无法排序");
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void vd_page_rows(int first, int count) {
+  if (!Current() || first < 0 || count < 0) return;
+  Deliver("rows",
+          Current()->TableRows(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
 }
 
 EMSCRIPTEN_KEEPALIVE int vd_page_download(int workbook, int first) {
@@ -155,13 +177,20 @@ EMSCRIPTEN_KEEPALIVE int vd_page_download(int workbook, int first) {
   if (first != 0) ForgetStreams();
   ForgetWanted();
   try {
+    constexpr std::size_t Part = std::size_t{1} << 20;
+    const auto deliver = [](std::string_view part) { Deliver("part", part); };
     if (workbook == 0) {
-      Deliver("csv", Current()->Csv());
+      Current()->Csv(deliver, Part);
+      Deliver("csv", "");
       return 0;
     }
-    std::string made = Current()->Workbook();
-    if (first != 0 && HandOver()) return 1;
-    Deliver("xlsx", made);
+    // A first run only finds the deflates to be done: what it writes is of no use.
+    if (first != 0) {
+      Current()->Workbook([](std::string_view) {}, Part);
+      if (HandOver()) return 1;
+    }
+    Current()->Workbook(deliver, Part);
+    Deliver("xlsx", "");
   } catch (const std::bad_alloc&) {
     Deliver("refused", "内存不足，无法生成下载文件");
   } catch (const std::exception& failure) {

@@ -131,12 +131,51 @@ async function choose(page, path) {
     (document.querySelector(".vd-results") || !document.querySelector("#message").hidden));
 }
 
-// The table as shown: each row's cells without the line and the book's button, and each cell's
-// colour.
+// The table as shown: the heading of each column between the line and the book's button, a
+// case's results as "铜芯 单相|压降"; each row's line, its book button's name and row, and its
+// cells with their colours.
 async function shownTable(page) {
-  return page.$$eval(".vd-results tr", (rows) => rows.map((row) => [...row.cells].slice(1, -1)
-    .map((cell) => ({ text: cell.textContent, colour: getComputedStyle(cell).color }))));
+  return page.$eval(".vd-results", (table) => {
+    const [top, below] = table.tHead.rows;
+    const headings = [];
+    let sub = 0;
+    for (const th of top.cells) {
+      if (th.colSpan > 1) {
+        for (let i = 0; i < th.colSpan; ++i) headings.push(`${th.textContent}|${below.cells[sub++].textContent}`);
+      } else {
+        headings.push(th.textContent);
+      }
+    }
+    const rows = [...table.tBodies[0].rows].filter((row) => !row.classList.contains("vd-spacer"))
+      .map((row) => {
+        const button = row.querySelector(".vd-book-row");
+        return { line: Number(row.cells[0].textContent), book: button?.getAttribute("aria-label"),
+          row: button ? Number(button.dataset.row) : undefined,
+          cells: [...row.cells].slice(1, -1).map((cell) => ({ text: cell.textContent,
+            colour: getComputedStyle(cell).color })) };
+      });
+    return { headings: headings.slice(1, -1), rows, caption: table.caption?.textContent };
+  });
 }
+
+// The heading over a column of the program's output: its own name for the file's columns, its
+// case and kind for a result, in English or Chinese.
+const caseNames = { cu_1ph: "铜芯 单相", al_1ph: "铝芯 单相", cu_3ph: "铜芯 三相", al_3ph: "铝芯 三相" };
+const ownKinds = { case_drop: "压降", case_verdict: "判定", case_min_size: "最小截面",
+  case_max_length: "最长线路" };
+function headingOf(name) {
+  let m = /^(cu|al)_(1ph|3ph)(_verdict)?$/.exec(name);
+  if (m) return `${caseNames[`${m[1]}_${m[2]}`]}|${m[3] ? "判定" : "压降"}`;
+  m = /^(cu|al)_(min_size|max_length)_(1ph|3ph)$/.exec(name);
+  if (m) return `${caseNames[`${m[1]}_${m[3]}`]}|${m[2] === "min_size" ? "最小截面" : "最长线路"}`;
+  m = /^(铜芯|铝芯)(单相|三相)(压降|判定|最小截面|最长线路)$/.exec(name);
+  if (m) return `${m[1]} ${m[2]}|${m[3]}`;
+  if (ownKinds[name]) return `本回路|${ownKinds[name]}`;
+  m = /^本回路(压降|判定|最小截面|最长线路)$/.exec(name);
+  if (m) return `本回路|${m[1]}`;
+  return name === "error" ? "错误" : name;
+}
+const verdictWord = { ok: "合格", high: "超限", 合格: "合格", 超限: "超限", "": "" };
 
 async function download(page, button) {
   const [got] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
@@ -169,32 +208,34 @@ const green = "rgb(0, 128, 0)";
 const red = "rgb(255, 0, 0)";
 const black = "rgb(0, 0, 0)";
 
-// Every record of the program's output in the table, cell by cell, the drops in the window's
-// colours by their verdicts.
+// Every record of the program's output in the table, cell by cell under its column's heading,
+// the verdicts as 合格 and 超限, the drops and verdicts in the window's colours.
 async function assertShownAsWritten(page, expected, gbk) {
-  const records = parseCsv(new TextDecoder(gbk ? "gbk" : "utf-8").decode(expected.bytes));
-  const shown = await shownTable(page);
-  assert.equal(shown.length, records.length, "a table row for every record");
+  const records = parseCsv(new TextDecoder(gbk ? "gbk" : "utf-8").decode(expected.bytes)
+    .replace(/^\uFEFF/, ""));
+  const { headings, rows } = await shownTable(page);
   const header = records[0];
-  const error = Math.max(header.indexOf("error"), header.indexOf("错误"));
-  assert.ok(error >= 0 && dropColumn(header, "cu_1ph") >= 0, `the results' columns in ${header}`);
-  records.forEach((record, r) => {
-    const cells = shown[r];
-    assert.equal(cells.length, record.length, `row ${r}: ${record}`);
+  assert.deepEqual([...headings].sort(), header.map(headingOf).sort(), "a column for every column");
+  assert.equal(rows.length, records.length - 1, "a table row for every row");
+  const at = header.map((name) => headings.indexOf(headingOf(name)));
+  records.slice(1).forEach((record, r) => {
+    const cells = rows[r].cells;
     record.forEach((field, k) => {
-      const cell = cells[k];
-      if (r > 0 && k === error && field) {
+      const cell = cells[at[k]];
+      const heading = headingOf(header[k]);
+      if (heading === "错误" && field) {
         // As the program reports it: with the row's line.
         assert.ok(expected.log.includes(cell.text) && cell.text.endsWith(field),
           `row ${r}: ${cell.text} for ${field}`);
+      } else if (heading.endsWith("|判定")) {
+        assert.equal(cell.text, verdictWord[field], `row ${r}, ${header[k]} ${field}`);
       } else {
         assert.equal(cell.text, field, `row ${r}, ${header[k]}`);
       }
-      if (r > 0 && k >= dropColumn(header, "cu_1ph") && k <= dropColumn(header, "al_3ph") && field) {
-        const verdict = record[k + 4];
-        const ok = verdict === "ok" || verdict === "合格";
-        const high = verdict === "high" || verdict === "超限";
-        assert.equal(cell.colour, ok ? green : high ? red : black,
+      if (heading.endsWith("|压降") || heading.endsWith("|判定")) {
+        const verdict = verdictWord[record[headings.indexOf(heading.replace(/\|.*/, "|判定")) >= 0
+          ? header.findIndex((name) => headingOf(name) === heading.replace(/\|.*/, "|判定")) : -1]];
+        assert.equal(cell.colour, verdict === "合格" ? green : verdict === "超限" ? red : black,
           `row ${r}, ${header[k]} ${field} ${verdict}`);
       }
     });
@@ -249,6 +290,167 @@ describe("a schedule in the page", () => {
     // As a user would: the limit typed, then straight to the download.
     const expected = programOutput(input, "csv", ["--limit", "3,5", "--decimal-symbol", ","]);
     assert.ok((await download(page, "#csv")).equals(expected.bytes));
+    await page.context().close();
+  });
+});
+
+describe("the table for designers", () => {
+  const english = () => file("english.csv", Buffer.from(fixture.toString("utf8").replace(/^[^\n]*/,
+    "circuit,luminaire,cross_section,length_m,load_w,power_factor,limit_pct,note")));
+  // Each row's own case: copper or aluminium, one phase or three.
+  const own = () => file("own.csv", Buffer.from("回路,灯具类型,导线截面,线路长度,计算负荷,导线材质,相数\n" +
+    "WL1,高压钠灯,2.5,100,1000,铜,1\nWL2,高压钠灯,2.5,100,1000,铝,3\nWL3,汞灯,4.0,12.5,800,铜,1\n"));
+
+  // The texts of a row of the heading, and each one's columns.
+  const headingRow = (page, n) => page.$$eval(`.vd-results thead tr:nth-child(${n}) th`,
+    (cells) => cells.map((th) => `${th.textContent}${th.colSpan > 1 ? `*${th.colSpan}` : ""}`));
+
+  const cases = [
+    { name: "an English file: its own headings, then each case's, the verdicts in Chinese",
+      input: english, top: ["行", "circuit", "luminaire", "cross_section", "length_m", "load_w",
+        "power_factor", "limit_pct", "note", "铜芯 单相*4", "铝芯 单相*4", "铜芯 三相*4", "铝芯 三相*4",
+        "错误", "计算书"] },
+    { name: "a file of each row's own case: its results first",
+      input: own, top: ["行", "回路", "灯具类型", "导线截面", "线路长度", "计算负荷", "导线材质", "相数",
+        "本回路*4", "铜芯 单相*4", "铝芯 单相*4", "铜芯 三相*4", "铝芯 三相*4", "错误", "计算书"] },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      const input = c.input();
+      const page = await openSchedule();
+      await choose(page, input);
+      assert.deepEqual(await headingRow(page, 1), c.top);
+      assert.deepEqual(await headingRow(page, 2),
+        Array(c.top.filter((t) => t.endsWith("*4")).length).fill(["压降", "判定", "最小截面", "最长线路"]).flat());
+      await assertShownAsWritten(page, programOutput(input, "csv"), false);
+      const { rows } = await shownTable(page);
+      assert.ok(rows.some((row) => row.cells.some((cell) => cell.text === "合格" && cell.colour === green)));
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  }
+
+  it("names the table, the progress and each row's book for a screen reader", async () => {
+    const page = await openSchedule();
+    await choose(page, file("named.csv", Buffer.concat([fixture,
+      Buffer.from(",高压钠灯,2.5,100,1000,,,\n")])));
+    const { rows, caption } = await shownTable(page);
+    assert.equal(caption, "named.csv 的计算结果");
+    assert.equal(await page.getAttribute("#progress", "aria-label"), "计算进度");
+    assert.deepEqual(rows.map((row) => row.book), ["第 2 行 WL1 计算书", "第 3 行 WL2 计算书",
+      "第 4 行 WL3 计算书", undefined, "第 6 行 WL4 计算书", "第 7 行 WL5 计算书", "第 8 行 计算书"]);
+    assert.equal(await page.locator(".vd-book-row").first().textContent(), "计算书");
+    await page.context().close();
+  });
+
+  // Click the heading's button, and wait for the rows in the new order.
+  async function sortBy(page, heading) {
+    const [group, kind] = heading.split("|");
+    const button = kind
+      ? page.locator(".vd-results thead tr:nth-child(2) .vd-sort").nth(
+        (await page.$$eval(".vd-results thead tr:first-child th[colspan]",
+          (ths) => ths.map((th) => th.textContent))).indexOf(group) * 4 +
+          ["压降", "判定", "最小截面", "最长线路"].indexOf(kind))
+      : page.locator(".vd-results thead tr:first-child .vd-sort", { hasText: new RegExp(`^${heading}$`) });
+    await button.click();
+    await page.waitForFunction(() => document.body.getAttribute("aria-busy") === "false");
+    return button;
+  }
+  const linesOf = async (page) => (await shownTable(page)).rows.map((row) => row.line);
+
+  it("sorts by a column's heading, numbers as numbers and empty cells last, again the other way, and back by the line", async () => {
+    const input = file("sorted.csv", Buffer.concat([fixture,
+      Buffer.from("WL6,高压钠灯,2.5,10,1000,,,\nWL7,高压钠灯,2.5,100,1000,,,\n")]));
+    const records = parseCsv(programOutput(input, "csv").bytes.toString("utf8"));
+    const drop = records[0].indexOf("铜芯单相压降");
+    // The program's rows with their lines (line 2 the first), by the drop, empty ones last.
+    const rows = records.slice(1).map((record, i) => ({ line: i + 2, drop: record[drop] }));
+    const byDrop = (sign) => [...rows.filter((r) => r.drop).sort((a, b) =>
+      sign * (parseFloat(a.drop) - parseFloat(b.drop))), ...rows.filter((r) => !r.drop)]
+      .map((r) => r.line);
+    assert.ok(rows.filter((r) => r.drop === "3.49%").length === 2, "a tie, kept in the file's order");
+    const page = await openSchedule();
+    await choose(page, input);
+    const button = await sortBy(page, "铜芯 单相|压降");
+    assert.deepEqual(await linesOf(page), byDrop(1));
+    const th = button.locator("xpath=..");
+    assert.equal(await th.getAttribute("aria-sort"), "ascending");
+    await sortBy(page, "铜芯 单相|压降");
+    assert.equal(await th.getAttribute("aria-sort"), "descending");
+    const reversed = byDrop(-1);
+    assert.deepEqual(await linesOf(page), reversed);
+    // The book of the first row shown is that row's, whatever the order.
+    const first = (await shownTable(page)).rows[0];
+    assert.equal(first.row, first.line - 2);
+    await page.click(".vd-book-row >> nth=0");
+    await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+    assert.match(await page.textContent(".vd-sheet h2"), new RegExp(records[first.line - 1][0]));
+    await page.click("#close-book");
+    await sortBy(page, "行");
+    assert.deepEqual(await linesOf(page), rows.map((r) => r.line));
+    assert.equal(await th.getAttribute("aria-sort"), null);
+    await page.context().close();
+  });
+
+  it("shows all rows, those over the limit or those with errors, also from the summary's counts", async () => {
+    const input = inputs["a UTF-8 CSV with a byte-order mark"]();
+    const records = parseCsv(programOutput(input, "csv").bytes.toString("utf8").replace(/^\uFEFF/, ""));
+    const header = records[0];
+    const verdicts = ["铜芯单相判定", "铝芯单相判定", "铜芯三相判定", "铝芯三相判定"].map((n) => header.indexOf(n));
+    const error = header.indexOf("错误");
+    const lines = (keep) => records.slice(1).map((record, i) => ({ record, line: i + 2 }))
+      .filter(({ record }) => keep(record)).map(({ line }) => line);
+    const over = lines((record) => verdicts.some((k) => record[k] === "超限"));
+    const errors = lines((record) => record[error]);
+    assert.ok(over.length > 0 && errors.length > 0);
+    const page = await openSchedule();
+    await choose(page, input);
+    const views = [
+      { name: "the over-limit view", choose: () => page.check("input[name=filter][value=over]"), lines: over },
+      { name: "the errors' view", choose: () => page.check("input[name=filter][value=errors]"), lines: errors },
+      { name: "every row", choose: () => page.check("input[name=filter][value=all]"),
+        lines: records.slice(1).map((_, i) => i + 2) },
+      { name: "the summary's over-limit count", choose: () => page.click(`#summary button:text("${over.length} 个超过允许压降")`),
+        lines: over, radio: "over" },
+      { name: "the summary's errors", choose: () => page.click("#summary button:text(\"1 行有错误\")"),
+        lines: errors, radio: "errors" },
+    ];
+    for (const view of views) {
+      await view.choose();
+      await page.waitForFunction(() => document.body.getAttribute("aria-busy") === "false");
+      assert.deepEqual(await linesOf(page), view.lines, view.name);
+      if (view.radio) {
+        assert.equal(await page.isChecked(`input[name=filter][value=${view.radio}]`), true, view.name);
+      }
+    }
+    await page.context().close();
+  });
+
+  it("a large file scrolled to its end shows its last rows, which the page asks for rather than keeps", async () => {
+    const rows = 50000;
+    const body = Array.from({ length: rows }, (_, i) => `L${i + 1},高压钠灯,2.5,100,1000,,,\n`).join("");
+    const input = file("long.csv", Buffer.concat([fixture.subarray(0, fixture.indexOf("\n") + 1),
+      Buffer.from(body)]));
+    const page = await openSchedule();
+    await choose(page, input);
+    assert.ok((await shownTable(page)).rows.length < 500, "not every row in the table");
+    await page.evaluate(() => { const box = document.querySelector("#table"); box.scrollTop = box.scrollHeight; });
+    await page.waitForFunction((last) => [...document.querySelectorAll(".vd-results tbody tr")]
+      .some((row) => row.cells[0].textContent === String(last)), rows + 1);
+    const shown = await shownTable(page);
+    assert.equal(shown.rows.at(-1).line, rows + 1);
+    assert.equal(shown.rows.at(-1).cells[0].text, `L${rows}`);
+    const visible = await page.evaluate(() => {
+      const box = document.querySelector("#table").getBoundingClientRect();
+      const last = [...document.querySelectorAll(".vd-results tbody tr")].at(-1).getBoundingClientRect();
+      return last.bottom <= box.bottom + 1 && last.top >= box.top;
+    });
+    assert.ok(visible, "the last row is in view");
+    // Kept as text, the rows would take some 40 MiB of the page's heap.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("HeapProfiler.collectGarbage");
+    const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+    assert.ok(usedSize < 16 << 20, `the page's heap holds ${usedSize} bytes`);
     await page.context().close();
   });
 });
@@ -425,7 +627,7 @@ describe("on a phone, offline", () => {
     assert.ok(widths.table > widths.box, `the table does: ${JSON.stringify(widths)}`);
     await page.evaluate(() => { document.querySelector("#table").scrollLeft = 400; });
     assert.ok(await page.evaluate(() => document.querySelector("#table").scrollLeft) > 0);
-    assert.ok((await shownTable(page)).length > 1);
+    assert.ok((await shownTable(page)).rows.length > 1);
     await context.close();
   });
 });
