@@ -176,6 +176,8 @@ function askBook(row, file) {
 }
 
 function showBook(html) {
+  // A re-rendering answered after the book was closed.
+  if (!book) return;
   $("sheets").innerHTML = html;
   if (!$("book").hidden) return;
   $("page").hidden = true;
@@ -300,6 +302,7 @@ addEventListener("resize", repaint);
 $("print").addEventListener("click", () => window.print());
 vdOnBookOptions(() => { if (!$("book").hidden && book) askBook(book.row, book.file); });
 $("close-book").addEventListener("click", () => {
+  book = null;
   $("book").hidden = true;
   $("page").hidden = false;
 });
