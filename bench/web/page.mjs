@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The page's figures in headless Chromium, beside a plain page with the same 38 elements and no
-// script: what a first visit transfers, gzip-compressed; the time until the window is painted and
-// until a calculation can be made; and the time of one calculation. Medians of several fresh visits.
-// The window's own markup with its scripts taken out is timed too: what its look costs, apart
-// from the program.
+// The page's figures in headless Chromium, set against the window's own markup with its scripts
+// taken out (what its look costs, apart from the program), and that against a plain page with the
+// same 38 elements and no script: the time until the window is painted and until a calculation
+// can be made, on a desktop and on a phone (390 × 844, touch, the processor 4 times slower); the
+// bytes a first visit fetches with the service worker allowed, its own fetches counted, against
+// the distinct bytes of the files; a warm visit, served by the worker; the first and the second
+// letter typed into each list; and the time of one calculation. Medians of several fresh visits.
 //   node bench/web/page.mjs [visits]     (VD_SITE and VD_WINDOW_CASES as for tests/web)
 import { mkdtemp, readFile, rm, symlink, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { cases } from "../../tests/web/cases.mjs";
-import { desktop, enterExample, launch, serve, siteDir } from "../../tests/web/site.mjs";
+import { desktop, enterExample, keptOffline, launch, phone, serve, siteDir }
+  from "../../tests/web/site.mjs";
 
 const visits = Number(process.argv[2] ?? 9);
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -26,90 +29,169 @@ function plainPage() {
     `</head><body><div style="position:relative">${elements.join("")}</div></body></html>`;
 }
 
-// The time from the start of navigation until the page can be used: its controls painted, and
-// for the program its window shown with the first field focused; and the bytes that came over
-// the wire for it.
-async function visit(browser, url, readySelector) {
-  const context = await browser.newContext({ ...desktop, serviceWorkers: "block" });
+const profiles = { desktop: { options: desktop, slowdown: 1 }, phone: { options: phone, slowdown: 4 } };
+
+// Painted: the first contentful paint; ready: for the program its window shown with the first
+// field focused, for a page with no script its paint.
+const timesOf = (page) => page.evaluate(() => new Promise((done) => {
+  const program = performance.getEntriesByName("vd-ready")[0]?.startTime ?? 0;
+  const paint = () => performance.getEntriesByName("first-contentful-paint")[0]?.startTime;
+  const poll = () => (paint() ? done({ painted: paint(), ready: Math.max(program, paint()) })
+    : setTimeout(poll, 10));
+  poll();
+}));
+
+async function newPage(browser, profile, serviceWorkers = "block") {
+  const context = await browser.newContext({ ...profile.options, serviceWorkers });
   const page = await context.newPage();
-  let bytes = 0;
-  page.on("requestfinished", async (request) => {
-    const sizes = await request.sizes();
-    bytes += sizes.responseBodySize + sizes.responseHeadersSize;
-  });
+  if (profile.slowdown > 1) {
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: profile.slowdown });
+  }
+  return { context, page };
+}
+
+// The time from the start of navigation until the page can be used.
+async function visit(browser, url, readySelector, profile = profiles.desktop) {
+  const { context, page } = await newPage(browser, profile);
   await page.goto(url, { waitUntil: "load" });
   await page.waitForSelector(readySelector, { state: "attached" });
-  const { painted, ready } = await page.evaluate(() => new Promise((done) => {
-    const program = performance.getEntriesByName("vd-ready")[0]?.startTime ?? 0;
-    const paint = () => performance.getEntriesByName("first-contentful-paint")[0]?.startTime;
-    const poll = () => (paint() ? done({ painted: paint(), ready: Math.max(program, paint()) })
-      : setTimeout(poll, 10));
-    poll();
-  }));
+  const times = await timesOf(page);
   await page.waitForLoadState("networkidle");
-  return { page, context, painted, ready, bytes };
+  return { page, context, ...times };
+}
+
+// A first visit with the service worker allowed, until the worker keeps the site: the bytes the
+// server sent for it, and then a second visit, which the worker serves.
+async function visitTwice(browser, profile = profiles.desktop) {
+  const server = await serve();
+  const { context, page } = await newPage(browser, profile, "allow");
+  try {
+    await page.goto(server.url, { waitUntil: "load" });
+    await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+    await keptOffline(page);
+    const first = server.sent.slice();
+    await page.goto(server.url, { waitUntil: "load" });
+    await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+    return { first, warm: await timesOf(page), again: server.sent.length - first.length };
+  } finally {
+    await context.close();
+    await server.close();
+  }
+}
+
+// The time from a letter's input event until the frame that shows it is done.
+async function typing(browser, url, profile = profiles.desktop) {
+  const { context, page } = await newPage(browser, profile);
+  await page.addInitScript(() => {
+    window.vdInputs = [];
+    addEventListener("input", (event) => {
+      const start = event.timeStamp;
+      requestAnimationFrame(() => setTimeout(() => window.vdInputs.push(performance.now() - start)));
+    }, true);
+  });
+  await page.goto(url, { waitUntil: "load" });
+  await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+  await page.waitForLoadState("networkidle");
+  const example = cases.workedExamples[0];
+  const letters = (count) => page.waitForFunction((n) => window.vdInputs.length >= n, count);
+  for (const [combo, row] of [["ComboBox1", example.luminaire], ["ComboBox2", example.conductor]]) {
+    const item = await page.textContent(`#${combo}-${row}`);
+    await page.focus(`#${combo} input`);
+    await page.keyboard.type(item.slice(0, 2), { delay: 50 });
+    await letters(combo === "ComboBox1" ? 2 : 4);
+  }
+  const inputs = await page.evaluate(() => window.vdInputs);
+  await context.close();
+  return inputs;
 }
 
 const browser = await launch();
-const server = await serve();
 const plainDir = await mkdtemp(join(tmpdir(), "vd-plain-"));
 await writeFile(join(plainDir, "index.html"), plainPage());
 const windowPage = await readFile(join(siteDir, "index.html"), "utf8");
 await writeFile(join(plainDir, "markup.html"), windowPage.replace(/<script[\s\S]*?<\/script>/g, ""));
 await symlink(join(siteDir, "icons"), join(plainDir, "icons"));
+const server = await serve();
 const plain = await serve(plainDir);
 try {
-  const site = { painted: [], ready: [], bytes: 0 };
-  const bare = { painted: [], ready: [], bytes: 0 };
-  const markup = { painted: [] };
+  const figures = {};
+  const add = (name, key, value) => ((figures[name] ??= {})[key] ??= []).push(value);
   let calculation = null;
+  let firstVisit = null;
   for (let i = 0; i < visits; ++i) {
-    const program = await visit(browser, server.url, "html[data-vd-ready]");
-    site.painted.push(program.painted);
-    site.ready.push(program.ready);
-    site.bytes = program.bytes;
-    if (i === 0) {
-      const example = cases.workedExamples[0];
-      const page = program.page;
-      await enterExample(page, example);
-      // The browser's clock is coarse, so batches of clicks are timed, each click one whole
-      // calculate command with its four results written.
-      calculation = await page.evaluate(() => {
-        const button = document.getElementById("Button1");
-        const batches = [];
-        for (let batch = 0; batch < 20; ++batch) {
-          const start = performance.now();
-          for (let run = 0; run < 200; ++run) button.click();
-          batches.push((performance.now() - start) / 200);
+    for (const [profileName, profile] of Object.entries(profiles)) {
+      for (const [name, url, selector] of [
+        ["program", server.url, "html[data-vd-ready]"],
+        ["markup", `${plain.url}markup.html`, "#Button1"],
+        ["plain", plain.url, "#Button1"],
+      ]) {
+        const seen = await visit(browser, url, selector, profile);
+        add(`${name} ${profileName}`, "painted", seen.painted);
+        add(`${name} ${profileName}`, "ready", seen.ready);
+        if (i === 0 && name === "program" && profileName === "desktop") {
+          const example = cases.workedExamples[0];
+          await enterExample(seen.page, example);
+          // The browser's clock is coarse, so batches of clicks are timed, each click one whole
+          // calculate command with its four results written.
+          calculation = await seen.page.evaluate(() => {
+            const button = document.getElementById("Button1");
+            const batches = [];
+            for (let batch = 0; batch < 20; ++batch) {
+              const start = performance.now();
+              for (let run = 0; run < 200; ++run) button.click();
+              batches.push((performance.now() - start) / 200);
+            }
+            batches.sort((a, b) => a - b);
+            return { median: batches[batches.length >> 1], worst: batches[batches.length - 1],
+              result: document.getElementById("Label10").textContent };
+          });
         }
-        batches.sort((a, b) => a - b);
-        return { median: batches[batches.length >> 1], worst: batches[batches.length - 1],
-          result: document.getElementById("Label10").textContent };
-      });
+        await seen.context.close();
+      }
+      const inputs = await typing(browser, server.url, profile);
+      for (const [j, key] of ["list 1, letter 1", "list 1, letter 2", "list 2, letter 1",
+        "list 2, letter 2"].entries()) add(`typing ${profileName}`, key, inputs[j]);
     }
-    await program.context.close();
-    const other = await visit(browser, plain.url, "#Button1");
-    bare.painted.push(other.painted);
-    bare.ready.push(other.ready);
-    bare.bytes = other.bytes;
-    await other.context.close();
-    const look = await visit(browser, `${plain.url}markup.html`, "#Button1");
-    markup.painted.push(look.painted);
-    await look.context.close();
+    const twice = await visitTwice(browser);
+    firstVisit ??= twice;
+    add("warm desktop", "painted", twice.warm.painted);
+    add("warm desktop", "ready", twice.warm.ready);
   }
+  const value = (name, key) => median(figures[name][key]);
+  const ms = (v) => `${v.toFixed(1).padStart(6)} ms`;
   const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
-  const ms = (value) => `${value.toFixed(1)} ms`;
-  console.log(`page figures, ${visits} fresh visits each (medians), Chromium headless`);
-  console.log(`  transfer, gzip:        program ${kb(site.bytes)}   plain page ${kb(bare.bytes)}`);
-  const ratio = (key, base = bare.painted) => (median(site[key]) / median(base)).toFixed(2);
-  console.log(`  window painted:        program ${ms(median(site.painted))}   plain page ` +
-    `${ms(median(bare.painted))}   ratio ${ratio("painted")}`);
-  console.log(`  ready to calculate:    program ${ms(median(site.ready))}   plain page loaded ` +
-    `${ms(median(bare.ready))}   ratio ${ratio("ready", bare.ready)}`);
-  console.log(`  the window's markup:   painted ${ms(median(markup.painted))} with no script, ` +
-    `${(median(markup.painted) / median(bare.painted)).toFixed(2)} of the plain page; the ` +
-    `program painted ${ratio("painted", markup.painted)} and ready ${ratio("ready", markup.painted)} ` +
-    `of it`);
+  console.log(`page figures, ${visits} fresh visits each (medians), Chromium headless; ratios are ` +
+    `to the window's markup with no script on the same profile`);
+  for (const profileName of Object.keys(profiles)) {
+    const base = value(`markup ${profileName}`, "painted");
+    const ratio = (v) => (v / base).toFixed(2);
+    console.log(`  ${profileName}:`);
+    console.log(`    plain page painted     ${ms(value(`plain ${profileName}`, "painted"))}   ` +
+      `${ratio(value(`plain ${profileName}`, "painted"))}`);
+    console.log(`    markup painted         ${ms(base)}   1.00`);
+    for (const [label, name] of [["program", `program ${profileName}`],
+      ...(profileName === "desktop" ? [["warm visit", "warm desktop"]] : [])]) {
+      for (const key of ["painted", "ready"]) {
+        console.log(`    ${`${label} ${key}`.padEnd(22)} ${ms(value(name, key))}   ` +
+          `${ratio(value(name, key))}`);
+      }
+    }
+    const typed = figures[`typing ${profileName}`];
+    console.log(`    typing into the lists: ${Object.entries(typed).map(([key, values]) =>
+      `${key} ${median(values).toFixed(1)} ms`).join(", ")}`);
+  }
+  // Each file's bytes as the server sends it, compressed: the page under "/" and "/index.html" is
+  // one file.
+  const distinct = new Map();
+  for (const { path, status, bytes } of firstVisit.first) {
+    if (status === 200) distinct.set(path === "/" ? "/index.html" : path, bytes);
+  }
+  const total = firstVisit.first.reduce((sum, { bytes }) => sum + bytes, 0);
+  const distinctBytes = [...distinct.values()].reduce((sum, bytes) => sum + bytes, 0);
+  console.log(`  first visit, service worker allowed: ${firstVisit.first.length} responses, ` +
+    `${kb(total)} for ${distinct.size} files of ${kb(distinctBytes)}, ` +
+    `${(total / distinctBytes).toFixed(2)} of them; the warm visit fetched ${firstVisit.again}`);
   console.log(`  one calculation:       median ${(calculation.median * 1000).toFixed(0)} µs, ` +
     `slowest batch ${(calculation.worst * 1000).toFixed(0)} µs (showing ${calculation.result})`);
 } finally {

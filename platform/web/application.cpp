@@ -56,13 +56,24 @@ class TWebApplication : public INativeApplication {
            [this](val) { application_.SetDecimalSymbolReader(BrowserDecimalSymbol); });
   }
 
+  // The page the build wrote has its title and icon already; writing them again would have the
+  // browser restyle the whole page and tell its tab anew, at start-up.
   void SetIcon(std::string_view resourceName) override {
-    SetStyle(Document()["documentElement"], "--vd-icon",
-             "url(\"icons/" + std::string(resourceName) + ".svg\")");
+    std::string url = "url(\"icons/";
+    url += resourceName;
+    url += ".svg\")";
+    const val root = Document()["documentElement"];
+    if (root["style"].call<std::string>("getPropertyValue", std::string("--vd-icon")) != url) {
+      SetStyle(root, "--vd-icon", url);
+    }
   }
   // A page has no desktop entry; its manifest names it.
   void SetDesktopFileName(std::string_view) override {}
-  void SetTitle(std::string_view title) override { Document().set("title", std::string(title)); }
+  void SetTitle(std::string_view title) override {
+    if (Document()["title"].as<std::string>() != title) {
+      Document().set("title", std::string(title));
+    }
+  }
   // Nothing in the page captures the pointer or the keyboard beyond one event.
   void ReleaseInput() override {}
 

@@ -22,7 +22,10 @@
         this.dataset = {};
       const declarations = new Map();
       this.declarations = declarations;
-      this.style = { setProperty: (name, value) => declarations.set(name, value) };
+      this.style = {
+        setProperty: (name, value) => declarations.set(name, value),
+        getPropertyValue: (name) => declarations.get(name) ?? "",
+      };
       const classes = this.classes;
       this.classList = {
         add: (name) => classes.add(name),

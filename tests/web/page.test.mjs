@@ -2,7 +2,8 @@
 // The page beyond the window's cases: on a phone, offline after the first visit, and as a
 // screen reader hears it.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { cases } from "./cases.mjs";
@@ -189,6 +190,87 @@ describe("offline", () => {
     await page.click("#Button1");
     assert.deepEqual((await state(page)).results, example.results);
     await page.context().close();
+  });
+});
+
+describe("the first visit", () => {
+  // A visit that the service worker keeps offline, and the files the server sent for it.
+  async function keptVisit(own) {
+    const context = await browser.newContext({ locale: browser.vdLang, ...desktop,
+      serviceWorkers: "allow" });
+    const page = await context.newPage();
+    await page.goto(own.url);
+    await page.waitForSelector("html[data-vd-ready]");
+    await keptOffline(page);
+    return { context, page };
+  }
+  const kept = (page, file) => page.evaluate(async (name) =>
+    Array.from(new Uint8Array(await (await caches.match(name)).arrayBuffer())), file);
+
+  it("fetches each file once, the page itself once for both its names", async () => {
+    const own = await serve();
+    const { context, page } = await keptVisit(own);
+    const asked = {};
+    for (const { path } of own.sent.filter(({ status }) => status === 200)) {
+      const file = path === "/" ? "/index.html" : path;
+      asked[file] = (asked[file] ?? 0) + 1;
+    }
+    for (const file of ["/index.html", "/voltage-drop.js", "/voltage-drop.wasm",
+      "/service-worker.js", "/manifest.webmanifest", "/icons/icon-512.png"]) {
+      assert.equal(asked[file], 1, `${file}, of ${JSON.stringify(own.sent.map((s) => s.path))}`);
+    }
+    assert.deepEqual(Object.values(asked).filter((count) => count !== 1), [], JSON.stringify(asked));
+    const page0 = await kept(page, "./");
+    assert.deepEqual(await kept(page, "index.html"), page0);
+    assert.deepEqual(Buffer.from(page0), readFileSync(join(siteDir, "index.html")));
+    await context.close();
+    await own.close();
+  });
+
+  it("the service worker is registered once the page has loaded", async () => {
+    const context = await browser.newContext({ locale: browser.vdLang, ...desktop,
+      serviceWorkers: "allow" });
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      let loaded = false;
+      addEventListener("load", () => { loaded = true; });
+      const register = ServiceWorkerContainer.prototype.register;
+      ServiceWorkerContainer.prototype.register = function (...args) {
+        window.vdRegistered = { loaded, readyState: document.readyState };
+        return register.apply(this, args);
+      };
+    });
+    await page.goto(server.url);
+    await page.waitForSelector("html[data-vd-ready]");
+    await keptOffline(page);
+    assert.deepEqual(await page.evaluate(() => window.vdRegistered),
+      { loaded: true, readyState: "complete" });
+    await context.close();
+  });
+
+  it("a file of another build in the browser's cache is fetched again, and the new one kept", async () => {
+    const site = mkdtempSync(join(tmpdir(), "vd-site-"));
+    cpSync(siteDir, site, { recursive: true });
+    const icon = join(site, "icons/icon-512.png");
+    const built = readFileSync(icon);
+    // The old build's icon, in the browser's cache from a visit before this build.
+    writeFileSync(icon, readFileSync(join(site, "icons/icon-192.png")));
+    const own = await serve(site);
+    const context = await browser.newContext({ locale: browser.vdLang, ...desktop,
+      serviceWorkers: "allow" });
+    const page = await context.newPage();
+    await page.goto(`${own.url}manifest.webmanifest`);
+    await page.evaluate(() => fetch("icons/icon-512.png").then((response) => response.blob()));
+    writeFileSync(icon, built);
+    await page.goto(own.url);
+    await page.waitForSelector("html[data-vd-ready]");
+    await keptOffline(page);
+    assert.deepEqual(Buffer.from(await kept(page, "icons/icon-512.png")), built);
+    assert.equal(own.sent.filter(({ path }) => path === "/icons/icon-512.png").length, 2,
+      "the old one, then the new one");
+    await context.close();
+    await own.close();
+    rmSync(site, { recursive: true });
   });
 });
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the page's tests share: the site served from a folder on 127.0.0.1 (gzip-compressed when
-// asked, as a web server would), Debian's Chromium, and the window's controls as a user reaches
-// them. The site's folder is VD_SITE (build-web-package/site by default); the browser is
-// VD_CHROMIUM (/usr/bin/chromium).
+// asked, and revalidated, as a web server would), Debian's Chromium, and the window's controls as
+// a user reaches them. The site's folder is VD_SITE (build-web-package/site by default); the
+// browser is VD_CHROMIUM (/usr/bin/chromium).
 import { createServer } from "node:http";
+import { createHash } from "node:crypto";
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize, resolve } from "node:path";
 import { gzipSync } from "node:zlib";
@@ -23,8 +24,12 @@ const types = {
   ".png": "image/png",
 };
 
-// Serves dir until close(); url ends in "/".
+// Serves dir until close(); url ends in "/". A file's ETag is its digest, so that the browser's
+// cache revalidates it as with a web server. Every response is noted in `sent`, in order, as
+// { path: "/index.html", status: 200, bytes } (the path asked for and the body's bytes as sent),
+// the service worker's own fetches among them.
 export async function serve(dir = siteDir) {
+  const sent = [];
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
     const file = normalize(join(dir, path.endsWith("/") ? path + "index.html" : path));
@@ -34,12 +39,19 @@ export async function serve(dir = siteDir) {
     }
     try {
       let body = await readFile(file);
+      const etag = `"${createHash("sha256").update(body).digest("hex").slice(0, 16)}"`;
+      if (request.headers["if-none-match"] === etag) {
+        sent.push({ path, status: 304, bytes: 0 });
+        response.writeHead(304, { ETag: etag }).end();
+        return;
+      }
       const headers = { "Content-Type": types[extname(file)] ?? "application/octet-stream",
-        "Cache-Control": "no-cache" };
+        "Cache-Control": "no-cache", ETag: etag };
       if (/\bgzip\b/.test(request.headers["accept-encoding"] ?? "")) {
         body = gzipSync(body, { level: 9 });
         headers["Content-Encoding"] = "gzip";
       }
+      sent.push({ path, status: 200, bytes: body.length });
       response.writeHead(200, headers).end(body);
     } catch {
       response.writeHead(404).end();
@@ -49,6 +61,7 @@ export async function serve(dir = siteDir) {
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
+    sent,
     close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
   };
 }
