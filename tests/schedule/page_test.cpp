@@ -16,6 +16,7 @@
 #include "schedule/formats/zip.h"
 #include "schedule/page/page.h"
 #include "scratch_folder.h"
+#include "tests/schedule/occurrences.h"
 #include "text/gb18030.h"
 
 namespace vd::schedule {
@@ -255,22 +256,8 @@ TEST_F(SchedulePage, TheBookHasASheetForEachCircuitWithThePagesOptions) {
   EXPECT_PRED2(Contains, one, "8,2432 · 0,44");
   EXPECT_PRED2(Contains, one, "允许压降 3,5%");
   const std::string all = page.Book();
-  std::size_t sheets = 0;
-  for (std::size_t at = all.find("<section"); at != std::string::npos;
-       at = all.find("<section", at + 1)) {
-    ++sheets;
-  }
-  EXPECT_EQ(sheets, 3u) << "WL1, WL3 and WL4, not the empty row";
+  EXPECT_EQ(Occurrences(all, "<section"), 3u) << "WL1, WL3 and WL4, not the empty row";
   EXPECT_PRED2(Contains, all, "线路长度未知！");
-}
-
-std::size_t Count(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // The form's texts reach each sheet as the program's options do, the limit's source is the
@@ -308,7 +295,7 @@ TEST_F(SchedulePage, TheBooksFormAndLimitReachEachSheetAsTheProgramsOptions) {
     EXPECT_EQ(page.Book(0, title, basis), CircuitSheet(header.fields, first.fields, 2, options));
     for (const std::string& text : {title.project, title.part, title.drawing, title.calculated,
                                     title.checked, title.approved, title.date}) {
-      EXPECT_EQ(Count(page.Book(title, basis), text), 3u) << "on each sheet: " << text;
+      EXPECT_EQ(Occurrences(page.Book(title, basis), text), 3u) << "on each sheet: " << text;
     }
     EXPECT_PRED2(Contains, page.Book(0, title, basis), basis) << "with the calculation";
   }

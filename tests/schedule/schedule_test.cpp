@@ -26,6 +26,7 @@
 #include "schedule/engine/schedule.h"
 #include "schedule/formats/csv_reader.h"
 #include "schedule/formats/xlsx.h"
+#include "tests/schedule/occurrences.h"
 #include "tests/schedule/office_workbook.h"
 #include "tests/schedule/scratch_folder.h"
 #include "tests/window_cases.h"
@@ -1382,15 +1383,6 @@ std::string BookScheduleSheets(const std::vector<std::string>& args, const TBook
          CircuitSheet(run.records[0], run.records[3], 4, options);
 }
 
-std::size_t Count(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // The book goes to its own file, and the results where -o says: nowhere without it.
 TEST_F(ScheduleFiles, TheBookIsADocumentOfEveryRowsSheetThatPrintsAlone) {
   const std::string input = Write("回路表.csv", std::string(BookSchedule));
@@ -1438,7 +1430,8 @@ TEST_F(ScheduleFiles, TheBookIsADocumentOfEveryRowsSheetThatPrintsAlone) {
   EXPECT_NE(document.find("<title>电压降计算书</title>"), std::string::npos);
   EXPECT_NE(document.find("<style>\n" + std::string(BookCss) + "</style>"), std::string::npos);
   EXPECT_NE(BookCss.find("@page"), std::string::npos) << "the book's own stylesheet";
-  EXPECT_EQ(Count(document, "<section class=\"vd-sheet\""), 2u) << "WL1 and WL3, not the empty row";
+  EXPECT_EQ(Occurrences(document, "<section class=\"vd-sheet\""), 2u)
+      << "WL1 and WL3, not the empty row";
   EXPECT_LT(document.find("WL1"), document.find("第 4 行"));
 }
 
