@@ -12,7 +12,8 @@ let ready = false;
 let working = false;
 // The file of the last run: a row's number means a row of that file only.
 let current = 0;
-// The request being answered: a view's and its rows' answers carry what it asked.
+// The request being answered: a view's and its rows' answers carry what it asked, a book's its
+// number.
 let answering = {};
 
 var Module = {
@@ -21,7 +22,7 @@ var Module = {
       postMessage({kind, bytes, file: current}, [bytes.buffer]);
     } else {
       postMessage({kind, text: texts.decode(bytes), file: current, view: answering.view,
-                   first: answering.first});
+                   first: answering.first, book: answering.book});
     }
   },
   vdWant(index, deflate, bytes, limit) {
@@ -89,7 +90,7 @@ async function call(entry, types, args) {
 }
 
 async function handle(request) {
-  answering = {view: request.view, first: request.first};
+  answering = {view: request.view, first: request.first, book: request.book};
   switch (request.kind) {
     case PageRequest.decimal:
       Module.ccall("vd_page_decimal_symbol", null, ["string"], [request.point]);

@@ -167,22 +167,32 @@ function repaint() {
   if (!painting) painting = requestAnimationFrame(paint);
 }
 
-// The book shown, asked for again with the form's new texts.
+// The book asked for last, asked for again with the form's new texts; `shown` once its answer is
+// in the page. A print waits for it, so that what was just typed is on the paper.
 let book = null;
+let books = 0;
+let printWhenShown = false;
 
 function askBook(row, file) {
-  book = {row, file};
-  worker.postMessage({kind: PageRequest.book, row, file, form: vdBookOptions()});
+  const form = vdBookOptions();
+  book = {row, file, number: ++books, form: form.join("\0"), shown: false};
+  worker.postMessage({kind: PageRequest.book, row, file, form, book: book.number});
 }
 
-function showBook(html) {
-  // A re-rendering answered after the book was closed.
-  if (!book) return;
+function showBook(html, number) {
+  // An answer to an earlier request, or one that comes after the book was closed.
+  if (!book || number !== book.number) return;
+  book.shown = true;
   $("sheets").innerHTML = html;
-  if (!$("book").hidden) return;
-  $("page").hidden = true;
-  $("book").hidden = false;
-  $("print").focus();
+  if ($("book").hidden) {
+    $("page").hidden = true;
+    $("book").hidden = false;
+    $("print").focus();
+  }
+  if (printWhenShown) {
+    printWhenShown = false;
+    window.print();
+  }
 }
 
 worker.onmessage = ({data}) => {
@@ -210,6 +220,7 @@ worker.onmessage = ({data}) => {
       break;
     case PageAnswer.refused:
       parts = [];
+      printWhenShown = false;
       showMessage(data.text);
       break;
     case PageAnswer.summary:
@@ -251,7 +262,7 @@ worker.onmessage = ({data}) => {
       for (const id of downloads) $(id).disabled = false;
       break;
     case PageAnswer.book:
-      showBook(data.text);
+      showBook(data.text, data.book);
       break;
     case PageAnswer.csv:
       save([...parts, data.bytes], "csv", "text/csv", data.file);
@@ -299,7 +310,14 @@ $("summary").addEventListener("click", (event) => {
 });
 $("table").addEventListener("scroll", repaint);
 addEventListener("resize", repaint);
-$("print").addEventListener("click", () => window.print());
+$("print").addEventListener("click", () => {
+  if (book && vdBookOptions().join("\0") !== book.form) askBook(book.row, book.file);
+  if (book && !book.shown) {
+    printWhenShown = true;
+  } else {
+    window.print();
+  }
+});
 vdOnBookOptions(() => { if (!$("book").hidden && book) askBook(book.row, book.file); });
 $("close-book").addEventListener("click", () => {
   book = null;

@@ -755,4 +755,19 @@ describe("the book's title block, and the program's book", () => {
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
+
+  it("a text typed and printed at once is on the paper", async () => {
+    const page = await openSchedule();
+    await choose(page, inputs["a GBK CSV"]());
+    await page.click(".vd-book-row >> nth=0");
+    await page.waitForSelector("#book:not([hidden]) .vd-sheet");
+    await page.evaluate(() => {
+      window.print = () => { window.vdPrinted = document.querySelector("#sheets").textContent; };
+    });
+    await page.fill("#book-form [name=date]", "2026-12-18");
+    await page.click("#print");
+    const printed = await page.waitForFunction(() => window.vdPrinted);
+    assert.ok((await printed.jsonValue()).includes("2026-12-18"), "the date typed last is printed");
+    await page.context().close();
+  });
 });
