@@ -8,9 +8,19 @@
 //
 //   ForgetStreams(); run         -> Wanted() {inflate raw0 (limit 120), deflate sheet}
 //   KeepStream(0, ...); KeepStream(1, ...); ForgetWanted(); run again -> Wanted() {}
+// A TDeflater's stream (a sheet's XML) is too large to hand over whole: what it is given waits
+// in Pieces() for the page to take as it grows and have the browser deflate, Finish ending them.
+// The page keeps the browser's output itself and tells only its size; in the next run the
+// deflater takes no more pieces, and its Finish(sized, out) writes the output by the page's
+// writer, where the archive has it:
+//   run a while; TakePieces() ... run to the end; TakePieces(); PiecesEnded()
+//   KeepPieces(Done, 130000000); run again     -> writeKept(out) in place of the stream
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +44,13 @@ const std::vector<TWantedStream>& Wanted();
 void KeepStream(std::size_t index, TStreamStatus status, std::string output);
 // Once every wanted stream is kept, before the run is made again.
 void ForgetWanted();
+
+std::size_t PieceBytes();
+std::string TakePieces();
+// Whether a deflater has finished since ForgetStreams(), its pieces all given.
+bool PiecesEnded();
+void KeepPieces(TStreamStatus status, std::uint64_t size);
+// Set once: writes the kept output to the archive's stream, after what it holds.
+void WriteKeptPieces(std::function<void(std::ostream& out)> writeKept);
 
 }  // namespace vd::schedule
