@@ -33,7 +33,6 @@ struct TStreams {
   std::vector<TWantedStream> wanted;
   std::vector<TKey> wantedKeys;
   std::string pieces;
-  bool piecesEnded = false;
   std::optional<TKeptPieces> keptPieces;
 };
 
@@ -113,10 +112,6 @@ std::string TakePieces() {
   return std::exchange(Streams().pieces, {});
 }
 
-bool PiecesEnded() {
-  return Streams().piecesEnded;
-}
-
 void KeepPieces(TStreamStatus status, std::uint64_t size) {
   Streams().keptPieces = TKeptPieces{status, size};
 }
@@ -135,7 +130,6 @@ void TDeflater::Add(std::string_view data) {
 }
 
 std::string TDeflater::Finish() {
-  Streams().piecesEnded = true;
   return Deflate(TakePieces());
 }
 
@@ -143,7 +137,6 @@ void TDeflater::Finish(const std::function<void(std::uint64_t)>& sized, std::ost
   const std::optional<TKeptPieces> kept = Streams().keptPieces;
   if (!kept) {
     // The run that gives the pieces: what it writes is of no use.
-    Streams().piecesEnded = true;
     sized(0);
     return;
   }
