@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the schedule program's library off the page's thread, one request at a time. The library
 // asks for the deflate streams it wants, which the browser's CompressionStream and
-// DecompressionStream do here before the library is called again. The messages' kinds and the
+// DecompressionStream do here before the library is called again; a workbook's sheet, too large
+// to hand over whole, comes a piece at a time into one CompressionStream, whose output is kept
+// here until the library says where it goes in the workbook. The messages' kinds and the
 // streams' statuses are the program's own (schedule-messages.js).
 "use strict";
 importScripts("schedule-messages.js");
 const texts = new TextDecoder();
 const requests = [];
 let wanted = [];
+let pieces = [];
+// The sheet's CompressionStream while its pieces come, and then its output, until written.
+let sheet = null;
+let kept = [];
 let ready = false;
 let working = false;
 // The file of the last run: a row's number means a row of that file only.
@@ -27,6 +33,13 @@ var Module = {
   },
   vdWant(index, deflate, bytes, limit) {
     wanted.push({index, deflate, bytes, limit});
+  },
+  vdPieces(bytes, ended) {
+    pieces.push({bytes, ended});
+  },
+  vdWriteKept() {
+    for (const part of kept) postMessage({kind: PageAnswer.part, bytes: part, file: current}, [part.buffer]);
+    kept = [];
   },
   onRuntimeInitialized() {
     ready = true;
@@ -65,6 +78,62 @@ async function stream({deflate, bytes, limit}) {
   return {status: StreamStatus.Done, output};
 }
 
+// The output is gathered as it comes in parts of a MiB, as the downloads are delivered.
+function deflating() {
+  const compression = new CompressionStream("deflate-raw");
+  const writer = compression.writable.getWriter();
+  const reader = compression.readable.getReader();
+  const partBytes = 1 << 20;
+  const output = (async () => {
+    const parts = [];
+    let part = new Uint8Array(partBytes);
+    let used = 0;
+    let size = 0;
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      size += value.length;
+      for (let at = 0; at < value.length;) {
+        const length = Math.min(value.length - at, partBytes - used);
+        part.set(value.subarray(at, at + length), used);
+        used += length;
+        at += length;
+        if (used === partBytes) {
+          parts.push(part);
+          part = new Uint8Array(partBytes);
+          used = 0;
+        }
+      }
+    }
+    if (used > 0) parts.push(part.slice(0, used));
+    return {status: StreamStatus.Done, parts, size};
+  })().catch(() => ({status: StreamStatus.Damaged, parts: [], size: 0}));
+  return {
+    async add(bytes) {
+      await writer.ready;
+      writer.write(bytes).catch(() => {});
+    },
+    async end() {
+      await writer.close().catch(() => {});
+      return output;
+    },
+  };
+}
+
+async function deflatePieces() {
+  for (const {bytes, ended} of pieces) {
+    sheet ??= deflating();
+    if (bytes.length > 0) await sheet.add(bytes);
+    if (ended) {
+      const {status, parts, size} = await sheet.end();
+      sheet = null;
+      kept = parts;
+      Module.ccall("vd_page_pieces_kept", null, ["number", "number"], [status, size]);
+    }
+  }
+  pieces = [];
+}
+
 // A failed allocation gives 0 once the heap may grow; writing there would overwrite the program.
 function copyIn(bytes) {
   const data = Module._malloc(bytes.length || 1);
@@ -77,8 +146,10 @@ function copyIn(bytes) {
 async function call(entry, types, args) {
   for (let first = 1; ; first = 0) {
     wanted = [];
+    pieces = [];
     const again = Module.ccall(entry, "number", [...types, "number"], [...args, first]);
     if (!again) return;
+    await deflatePieces();
     for (const want of wanted) {
       const {status, output} = await stream(want);
       const data = copyIn(output);
@@ -116,6 +187,8 @@ async function handle(request) {
       Module.ccall("vd_page_rows", null, ["number", "number"], [request.first, request.count]);
       break;
     case PageRequest.download:
+      sheet = null;
+      kept = [];
       await call("vd_page_download", ["number"], [request.workbook ? 1 : 0]);
       break;
     case PageRequest.book: {

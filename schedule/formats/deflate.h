@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,10 @@ class TDeflater {
 
   void Add(std::string_view data);
   std::string Finish();
+  // The same bytes written to `out`, their count told to `sized` first, so that a build may
+  // write them from where they are kept rather than from here (the browser's, see
+  // deflate_browser.h): Finish([&](std::uint64_t n) { header(n); }, out).
+  void Finish(const std::function<void(std::uint64_t size)>& sized, std::ostream& out);
 
  private:
   struct TState;

@@ -2,6 +2,7 @@
 #include "schedule/formats/deflate_browser.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "schedule/formats/deflate.h"
@@ -22,11 +23,23 @@ struct TKept {
   std::string output;
 };
 
+struct TKeptPieces {
+  TStreamStatus status;
+  std::uint64_t size;
+};
+
 struct TStreams {
   std::map<TKey, TKept> kept;
   std::vector<TWantedStream> wanted;
   std::vector<TKey> wantedKeys;
+  std::string pieces;
+  std::optional<TKeptPieces> keptPieces;
 };
+
+std::function<void(std::ostream&)>& KeptWriter() {
+  static std::function<void(std::ostream&)> write;
+  return write;
+}
 
 TStreams& Streams() {
   static TStreams streams;
@@ -89,6 +102,50 @@ void KeepStream(std::size_t index, TStreamStatus status, std::string output) {
 void ForgetWanted() {
   Streams().wanted.clear();
   Streams().wantedKeys.clear();
+}
+
+std::size_t PieceBytes() {
+  return Streams().pieces.size();
+}
+
+std::string TakePieces() {
+  return std::exchange(Streams().pieces, {});
+}
+
+void KeepPieces(TStreamStatus status, std::uint64_t size) {
+  Streams().keptPieces = TKeptPieces{status, size};
+}
+
+void WriteKeptPieces(std::function<void(std::ostream&)> writeKept) {
+  KeptWriter() = std::move(writeKept);
+}
+
+struct TDeflater::TState {};
+
+TDeflater::TDeflater() : state_(std::make_unique<TState>()) {}
+TDeflater::~TDeflater() = default;
+
+void TDeflater::Add(std::string_view data) {
+  if (!Streams().keptPieces) Streams().pieces += data;
+}
+
+std::string TDeflater::Finish() {
+  return Deflate(TakePieces());
+}
+
+void TDeflater::Finish(const std::function<void(std::uint64_t)>& sized, std::ostream& out) {
+  const std::optional<TKeptPieces> kept = Streams().keptPieces;
+  if (!kept) {
+    // The run that gives the pieces: what it writes is of no use.
+    sized(0);
+    return;
+  }
+  if (kept->status != TStreamStatus::Done || !KeptWriter()) {
+    throw EWorkbookError("浏览器未能压缩工作表");
+  }
+  sized(kept->size);
+  out.flush();
+  KeptWriter()(out);
 }
 
 std::string WholeStream(bool deflate, std::string_view data, std::size_t limit) {

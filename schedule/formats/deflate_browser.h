@@ -6,11 +6,20 @@
 // data in stored deflate blocks, valid though not smaller. Each miss is kept in Wanted() for the
 // browser to do before the run is made again.
 //
-//   ForgetStreams(); run         -> Wanted() {inflate raw0 (limit 120), deflate sheet}
+//   ForgetStreams(); run         -> Wanted() {inflate raw0 (limit 120), deflate styles}
 //   KeepStream(0, ...); KeepStream(1, ...); ForgetWanted(); run again -> Wanted() {}
+// A TDeflater's stream, a sheet's XML, is too large to hand over whole: what it is given waits
+// for the page to take, as it grows, for the browser to deflate as one stream. The page keeps the
+// browser's output and tells only its size; the next run's deflater takes nothing, and its
+// Finish(sized, out) has the page write that output where the archive has it:
+//   ForgetStreams(); run a while; TakePieces() ...; run to the end; TakePieces()
+//   KeepPieces(Done, 101606400); run again   -> sized(101606400), writeKept(out)
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +43,13 @@ const std::vector<TWantedStream>& Wanted();
 void KeepStream(std::size_t index, TStreamStatus status, std::string output);
 // Once every wanted stream is kept, before the run is made again.
 void ForgetWanted();
+
+// What a deflater was given and the page has not yet taken.
+std::size_t PieceBytes();
+std::string TakePieces();
+// The browser's deflate of all the pieces, `size` bytes, which the page keeps.
+void KeepPieces(TStreamStatus status, std::uint64_t size);
+// How the page writes what it keeps to the archive's stream, after what that stream holds.
+void WriteKeptPieces(std::function<void(std::ostream& out)> writeKept);
 
 }  // namespace vd::schedule

@@ -43,6 +43,27 @@ EM_JS(void, vd_zlib_take, (char* out), {
 
 }  // namespace
 
+struct TDeflater::TState {
+  std::string pending;
+};
+
+TDeflater::TDeflater() : state_(std::make_unique<TState>()) {}
+TDeflater::~TDeflater() = default;
+
+void TDeflater::Add(std::string_view data) {
+  state_->pending += data;
+}
+
+std::string TDeflater::Finish() {
+  return Deflate(state_->pending);
+}
+
+void TDeflater::Finish(const std::function<void(std::uint64_t)>& sized, std::ostream& out) {
+  const std::string deflated = Finish();
+  sized(deflated.size());
+  out.write(deflated.data(), static_cast<std::streamsize>(deflated.size()));
+}
+
 std::string WholeStream(bool deflate, std::string_view data, std::size_t limit) {
   const int length = vd_zlib_run(deflate ? 1 : 0, data.data(), static_cast<int>(data.size()),
                                  static_cast<double>(limit));

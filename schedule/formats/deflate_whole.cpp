@@ -20,21 +20,6 @@ constexpr std::array<std::uint32_t, 256> CrcTable = [] {
 
 }  // namespace
 
-struct TDeflater::TState {
-  std::string pending;
-};
-
-TDeflater::TDeflater() : state_(std::make_unique<TState>()) {}
-TDeflater::~TDeflater() = default;
-
-void TDeflater::Add(std::string_view data) {
-  state_->pending += data;
-}
-
-std::string TDeflater::Finish() {
-  return Deflate(state_->pending);
-}
-
 std::string Inflate(std::string_view raw, std::size_t limit) {
   return WholeStream(false, raw, limit);
 }

@@ -123,6 +123,12 @@ std::string TDeflater::Finish() {
   return std::move(state_->out);
 }
 
+void TDeflater::Finish(const std::function<void(std::uint64_t)>& sized, std::ostream& out) {
+  const std::string deflated = Finish();
+  sized(deflated.size());
+  out.write(deflated.data(), static_cast<std::streamsize>(deflated.size()));
+}
+
 std::string Deflate(std::string_view data) {
   TDeflater deflater;
   deflater.Add(data);

@@ -452,7 +452,7 @@ void TWorkbookWriter::Finish(std::ostream& out) {
   zip.Add("xl/workbook.xml", WorkbookPart(sheetName_));
   zip.Add("xl/_rels/workbook.xml.rels", xml(WorkbookRelationships));
   zip.Add("xl/styles.xml", StylesPart());
-  zip.AddDeflated("xl/worksheets/sheet1.xml", deflater_.Finish(), crc_, size_);
+  zip.AddDeflated("xl/worksheets/sheet1.xml", deflater_, crc_, size_);
   zip.Finish();
 }
 

@@ -228,9 +228,32 @@ void TZipWriter::AddDeflated(std::string_view name, std::string_view deflated, s
   AddEntry(std::move(entry), deflated);
 }
 
+void TZipWriter::AddDeflated(std::string_view name, TDeflater& deflater, std::uint32_t crc,
+                             std::uint64_t size) {
+  TZipEntry entry;
+  entry.name = name;
+  entry.method = MethodDeflated;
+  entry.crc = crc;
+  entry.size = size;
+  deflater.Finish(
+      [&](std::uint64_t deflated) {
+        entry.compressedSize = deflated;
+        StartEntry(entry);
+      },
+      out_);
+  offset_ += entry.compressedSize;
+  entries_.push_back(std::move(entry));
+}
+
 void TZipWriter::AddEntry(TZipEntry entry, std::string_view stored) {
-  entry.headerOffset = offset_;
   entry.compressedSize = stored.size();
+  StartEntry(entry);
+  Write(stored);
+  entries_.push_back(std::move(entry));
+}
+
+void TZipWriter::StartEntry(TZipEntry& entry) {
+  entry.headerOffset = offset_;
   if (entry.size >= Most32 || entry.compressedSize >= Most32 || offset_ >= Most32 ||
       entries_.size() >= Most16 - 1) {
     throw EWorkbookError("工作簿超过 4 GiB，无法写出");
@@ -241,8 +264,6 @@ void TZipWriter::AddEntry(TZipEntry entry, std::string_view stored) {
   PutShared(header, entry);
   header += entry.name;
   Write(header);
-  Write(stored);
-  entries_.push_back(std::move(entry));
 }
 
 void TZipWriter::Finish() {

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "schedule/formats/deflate.h"
 #include "schedule/formats/errors.h"
 
 namespace vd::schedule {
@@ -63,12 +64,17 @@ class TZipWriter {
   // An entry deflated by the caller, of `size` bytes with this CRC when inflated.
   void AddDeflated(std::string_view name, std::string_view deflated, std::uint32_t crc,
                    std::uint64_t size);
+  // An entry of what the deflater was given, `size` bytes with this CRC, finished here.
+  void AddDeflated(std::string_view name, TDeflater& deflater, std::uint32_t crc,
+                   std::uint64_t size);
   // Throws EStreamError when the stream cannot take the archive.
   void Finish();
 
  private:
   void Write(std::string_view bytes);
   void AddEntry(TZipEntry entry, std::string_view stored);
+  // The local header of an entry whose compressed size is known, its data to follow.
+  void StartEntry(TZipEntry& entry);
 
   std::ostream& out_;
   std::vector<TZipEntry> entries_;

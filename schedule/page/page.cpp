@@ -350,19 +350,25 @@ TSchedulePage::TSchedulePage(std::string_view bytes, const TPageOptions& options
 }
 
 void TSchedulePage::Replay(IRecordSink& sink) const {
-  const bool numbers = sink.WritesNumbers();
   TRecord record;
-  for (std::size_t r = 0; r < at_.size(); ++r) {
-    Read(r, record);
-    sink.StartRecord(record.line, r < header_    ? TRecordKind::Above
-                                  : r == header_ ? TRecordKind::Header
-                                                 : TRecordKind::Row);
-    for (TField& field : record.fields) {
-      if (!numbers) field.number = std::nullopt;
-      sink.Field(field);
-    }
-    sink.EndRecord();
+  for (std::size_t r = 0; r < at_.size(); ++r) ReplayRecord(sink, r, record);
+  EndReplay(sink);
+}
+
+void TSchedulePage::ReplayRecord(IRecordSink& sink, std::size_t r, TRecord& record) const {
+  const bool numbers = sink.WritesNumbers();
+  Read(r, record);
+  sink.StartRecord(record.line, r < header_    ? TRecordKind::Above
+                                : r == header_ ? TRecordKind::Header
+                                               : TRecordKind::Row);
+  for (TField& field : record.fields) {
+    if (!numbers) field.number = std::nullopt;
+    sink.Field(field);
   }
+  sink.EndRecord();
+}
+
+void TSchedulePage::EndReplay(IRecordSink& sink) const {
   for (const TCellRange& merge : merges_) sink.Merge(merge);
   sink.Finish();
 }
@@ -417,15 +423,55 @@ std::string TSchedulePage::Csv() const {
   return csv;
 }
 
+struct TSchedulePage::TWorkbookSteps::TState {
+  TState(const TSchedulePage& page, std::function<void(std::string_view)> deliver,
+         std::size_t partBytes)
+      : page(page), deliver(std::move(deliver)), parts(this->deliver, partBytes), out(&parts) {
+    TOutputChoice workbook;
+    workbook.workbook = true;
+    sink = OutputSink(out, workbook)(page.form_);
+  }
+
+  const TSchedulePage& page;
+  const std::function<void(std::string_view)> deliver;
+  TPartsBuffer parts;
+  std::ostream out;
+  std::unique_ptr<IRecordSink> sink;
+  TRecord record;
+  std::size_t next = 0;
+  bool written = false;
+};
+
+TSchedulePage::TWorkbookSteps::TWorkbookSteps(std::unique_ptr<TState> state)
+    : state_(std::move(state)) {}
+TSchedulePage::TWorkbookSteps::~TWorkbookSteps() = default;
+
+bool TSchedulePage::TWorkbookSteps::Step(const std::function<bool()>& pause) {
+  TState& state = *state_;
+  while (state.next < state.page.at_.size()) {
+    state.page.ReplayRecord(*state.sink, state.next++, state.record);
+    if (pause()) return true;
+  }
+  if (!state.written) {
+    state.written = true;
+    state.page.EndReplay(*state.sink);
+    state.out.flush();
+    state.parts.Flush();
+  }
+  return false;
+}
+
+std::unique_ptr<TSchedulePage::TWorkbookSteps> TSchedulePage::WorkbookSteps(
+    std::function<void(std::string_view)> deliver, std::size_t partBytes) const {
+  return std::unique_ptr<TWorkbookSteps>(new TWorkbookSteps(
+      std::make_unique<TWorkbookSteps::TState>(*this, std::move(deliver), partBytes)));
+}
+
 void TSchedulePage::Workbook(const std::function<void(std::string_view)>& deliver,
                              std::size_t partBytes) const {
-  TPartsBuffer parts(deliver, partBytes);
-  std::ostream out(&parts);
-  TOutputChoice workbook;
-  workbook.workbook = true;
-  Replay(*OutputSink(out, workbook)(form_));
-  out.flush();
-  parts.Flush();
+  const std::unique_ptr<TWorkbookSteps> steps = WorkbookSteps(deliver, partBytes);
+  while (steps->Step([] { return false; })) {
+  }
 }
 
 std::string TSchedulePage::Workbook() const {

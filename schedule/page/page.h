@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,23 @@ struct TPageSummary {
 
 class TSchedulePage {
  public:
+  // A workbook written some rows at a time, for a page whose deflate answers only between
+  // them: each Step writes rows until `pause` holds after one, and is false once the workbook
+  // is written whole.
+  //   const auto steps = page.WorkbookSteps(deliver, 1 << 20);
+  //   while (steps->Step([] { return PieceBytes() >= (1 << 20); })) hand TakePieces() over;
+  class TWorkbookSteps {
+   public:
+    ~TWorkbookSteps();
+    bool Step(const std::function<bool()>& pause);
+
+   private:
+    friend class TSchedulePage;
+    struct TState;
+    explicit TWorkbookSteps(std::unique_ptr<TState> state);
+    std::unique_ptr<TState> state_;
+  };
+
   // `progress` is called now and then with the rows done so far.
   TSchedulePage(std::string_view bytes, const TPageOptions& options,
                 const std::function<void(long long rows)>& progress = {});
@@ -82,6 +100,9 @@ class TSchedulePage {
   std::string Workbook() const;
   void Workbook(const std::function<void(std::string_view part)>& deliver,
                 std::size_t partBytes) const;
+  // The page outlives what it returns.
+  std::unique_ptr<TWorkbookSteps> WorkbookSteps(std::function<void(std::string_view part)> deliver,
+                                                std::size_t partBytes) const;
   // The calculation book of one row (0 the first after the header), or of every row but the
   // empty ones: CircuitSheet's sheets, with the title block and basis that the designer filled
   // in. The limit's source is the default while the limit is the default's text, "5".
@@ -115,6 +136,8 @@ class TSchedulePage {
   void ReadField(const char*& at, TField& field) const;
   std::vector<std::string> Texts(std::size_t record) const;
   void Replay(IRecordSink& sink) const;
+  void ReplayRecord(IRecordSink& sink, std::size_t r, TRecord& record) const;
+  void EndReplay(IRecordSink& sink) const;
   TBookOptions BookOptions(const TTitleBlock& title, std::string_view basis) const;
   void AppendRow(std::string& html, std::size_t row, TRecord& record) const;
 

@@ -19,7 +19,12 @@
 // The browser deflates and inflates only asynchronously (deflate_browser.h): vd_page_run and
 // vd_page_download return 1 when they want streams done first, each handed over through
 // Module.vdWant(index, deflate, bytes, limit); the page has them done, gives each result back
-// with vd_page_kept, and calls again with `first` 0.
+// with vd_page_kept, and calls again with `first` 0. A workbook's sheet is deflated as it is
+// written: vd_page_download hands its XML over a MiB at a time through
+// Module.vdPieces(bytes, ended) and returns 1, to be called again with `first` 0 while the page
+// feeds one CompressionStream; once `ended`, the page tells the stream's size and status with
+// vd_page_pieces_kept, keeps its output, and writes it where Module.vdWriteKept() is called, as
+// the last run of the download writes the workbook.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -91,6 +96,16 @@ bool HandOver() {
   return !wanted.empty();
 }
 
+// JavaScript, which clang-format would format as C++.
+// clang-format off
+EM_JS(void, vd_page_pieces, (const char* data, int size, int ended), {
+  Module.vdPieces(HEAPU8.slice(data, data + size), ended !== 0);
+});
+EM_JS(void, vd_page_write_kept, (), {
+  Module.vdWriteKept();
+});
+// clang-format on
+
 // Every part of a workbook at once, rather than one a run: what the reader would refuse
 // (a damaged directory, more than it inflates) it refuses itself.
 void WantWorkbookParts(std::string_view bytes) {
@@ -112,6 +127,23 @@ void WantWorkbookParts(std::string_view bytes) {
 std::unique_ptr<TSchedulePage>& Current() {
   static std::unique_ptr<TSchedulePage> page;
   return page;
+}
+
+// A workbook download's first run, while the sheet's pieces are deflated.
+std::unique_ptr<TSchedulePage::TWorkbookSteps>& Streaming() {
+  static std::unique_ptr<TSchedulePage::TWorkbookSteps> steps;
+  return steps;
+}
+
+constexpr std::size_t Part = std::size_t{1} << 20;
+
+// Writes on until the sheet has a part's worth of XML, or to the end: true while there is more.
+bool StreamSheet() {
+  const bool more = Streaming()->Step([] { return PieceBytes() >= Part; });
+  if (!more) Streaming().reset();
+  const std::string pieces = TakePieces();
+  vd_page_pieces(pieces.data(), static_cast<int>(pieces.size()), more ? 0 : 1);
+  return more;
 }
 
 }  // namespace
@@ -174,29 +206,42 @@ EMSCRIPTEN_KEEPALIVE void vd_page_rows(int first, int count) {
 
 EMSCRIPTEN_KEEPALIVE int vd_page_download(int workbook, int first) {
   if (!Current()) return 0;
-  if (first != 0) ForgetStreams();
+  if (first != 0) {
+    ForgetStreams();
+    Streaming().reset();
+  }
   ForgetWanted();
   try {
-    constexpr std::size_t Part = std::size_t{1} << 20;
     const auto deliver = [](std::string_view part) { Deliver("part", part); };
     if (workbook == 0) {
       Current()->Csv(deliver, Part);
       Deliver("csv", "");
       return 0;
     }
-    // A first run only finds the deflates to be done: what it writes is of no use.
+    // The first run only gives the sheet's pieces and finds the deflates to be done: what it
+    // writes is of no use.
     if (first != 0) {
-      Current()->Workbook([](std::string_view) {}, Part);
-      if (HandOver()) return 1;
+      WriteKeptPieces([](std::ostream&) { vd_page_write_kept(); });
+      Streaming() = Current()->WorkbookSteps([](std::string_view) {}, Part);
+    }
+    if (Streaming()) {
+      if (!StreamSheet()) HandOver();
+      return 1;
     }
     Current()->Workbook(deliver, Part);
     Deliver("xlsx", "");
   } catch (const std::bad_alloc&) {
+    Streaming().reset();
     Deliver("refused", "内存不足，无法生成下载文件");
   } catch (const std::exception& failure) {
+    Streaming().reset();
     Deliver("refused", failure.what());
   }
   return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void vd_page_pieces_kept(int status, double size) {
+  KeepPieces(static_cast<TStreamStatus>(status), static_cast<std::uint64_t>(size));
 }
 
 // One row's calculation book, or every row's for -1. `form` is the title block's fields from

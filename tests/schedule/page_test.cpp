@@ -249,6 +249,26 @@ TEST_F(SchedulePage, TheCsvInPartsIsTheCsvWhole) {
   EXPECT_EQ(joined, page.Csv());
 }
 
+TEST_F(SchedulePage, AWorkbookWrittenInStepsIsTheProgramsWorkbook) {
+  const std::string input = ManyLengths();
+  const TSchedulePage page(input, {});
+  std::string joined;
+  std::size_t parts = 0;
+  const auto steps = page.WorkbookSteps(
+      [&](std::string_view part) {
+        joined += part;
+        ++parts;
+      },
+      std::size_t{1} << 16);
+  int rows = 0;
+  int pauses = 0;
+  while (steps->Step([&rows] { return ++rows % 1000 == 0; })) ++pauses;
+  EXPECT_EQ(pauses, 20);
+  EXPECT_GT(parts, 4u);
+  EXPECT_EQ(joined, Program(input, "out.xlsx", {}));
+  EXPECT_FALSE(steps->Step([] { return true; })) << "a written workbook has no more steps";
+}
+
 TEST_F(SchedulePage, TheBookHasASheetForEachCircuitWithThePagesOptions) {
   const TSchedulePage page(Schedule, {.limit = "3,5", .decimalSymbol = ","});
   const std::string one = page.Book(0);

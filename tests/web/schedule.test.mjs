@@ -64,7 +64,8 @@ function workbookParts(path) {
   const names = execFileSync("unzip", ["-Z1", path]).toString().split("\n").filter((n) => n);
   return Object.fromEntries(names.map((name) => [name,
     // unzip takes a name as a pattern, where "[" opens a set.
-    execFileSync("unzip", ["-p", path, name.replaceAll("[", "[[]")]).toString()]));
+    execFileSync("unzip", ["-p", path, name.replaceAll("[", "[[]")], { maxBuffer: 1 << 30 })
+      .toString()]));
 }
 
 // A zip of these entries; `declared` gives an entry's size as its headers state it.
@@ -518,6 +519,30 @@ describe("a large schedule", () => {
     await page.click(".vd-book-row >> nth=0");
     await page.waitForSelector("#book:not([hidden]) .vd-sheet");
     assert.equal(await page.textContent("#sheets .vd-title"), "电压降计算书 · WL");
+    await page.context().close();
+  });
+});
+
+describe("a large workbook download", () => {
+  it("deflates its sheet as it is written, in many parts, into the program's workbook", async () => {
+    const rows = 20000;
+    const body = Array.from({ length: rows }, (_, i) =>
+      `WL${i + 1},高压钠灯,${["1.5", "2.5", "4.0"][i % 3]},${1 + i},${500 + (i * 211) % 4000},,,\n`).join("");
+    const input = file("parts.csv", Buffer.concat([fixture.subarray(0, fixture.indexOf("\n") + 1),
+      Buffer.from(body)]));
+    const page = await openSchedule();
+    await choose(page, input);
+    const memory = () => page.workers()[0].evaluate(() => Module.HEAPU8.length);
+    const before = await memory();
+    const workbook = file("parts.xlsx", await download(page, "#xlsx"));
+    const expected = workbookParts(file("program.xlsx", programOutput(input, "xlsx").bytes));
+    assert.ok(expected["xl/worksheets/sheet1.xml"].length > 8 << 20, "a sheet of many parts");
+    execFileSync("unzip", ["-tq", workbook]);
+    assert.deepEqual(workbookParts(workbook), expected);
+    // The sheet's XML held whole would take several times its size.
+    const grown = await memory() - before;
+    assert.ok(grown < 4 << 20, `the worker's WebAssembly memory grew by ${grown} bytes`);
+    assert.deepEqual(page.errors, []);
     await page.context().close();
   });
 });
