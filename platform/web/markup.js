@@ -5,9 +5,11 @@
 //   node voltage-drop-markup.js index.html form.css site/index.html
 // The page's `<main id="app"></main>` receives the markup, its root element the style that the
 // program gives it (the window's icon), and its link to the stylesheet the sheet itself, so that
-// the window is painted with the page's first bytes.
+// the window is painted with the page's first bytes. The title bar gets the icon's own drawing,
+// read from where the page names it beside the written page.
 (function () {
   const fs = require("fs");
+  const path = require("path");
   const [template, stylesheet, output] = process.argv.slice(2);
   let activeElement = null;
 
@@ -90,7 +92,8 @@
       attributes += ` style="${escapeValue(style)}"`;
     }
     if (node.tag === "input") return `<input${attributes}>`;
-    return `<${node.tag}${attributes}>${node.nodes.map(html).join("")}</${node.tag}>`;
+    const content = node.drawing ?? node.nodes.map(html).join("");
+    return `<${node.tag}${attributes}>${content}</${node.tag}>`;
   }
 
   const app = new Element("main");
@@ -109,6 +112,14 @@
       if (!page.includes(link)) throw new Error(`${template} has no ${link}`);
       const sheet = fs.readFileSync(stylesheet, "utf8");
       const style = [...root.declarations].map(([name, value]) => `${name}: ${value}`).join("; ");
+      const iconUrl = /^url\("([^"]+\.svg)"\)$/.exec(root.declarations.get("--vd-icon") ?? "");
+      const icon = app.find((e) => e.classes.has("vd-window-icon"));
+      if (iconUrl && icon) {
+        // As the picture was, nothing a screen reader would name.
+        icon.drawing = fs.readFileSync(path.join(path.dirname(output), iconUrl[1]), "utf8")
+          .replace(/<\?xml[^>]*\?>|<!--[\s\S]*?-->/g, "").replace(/>\s+</g, "><").trim()
+          .replace(/^<svg /, '<svg aria-hidden="true" focusable="false" ');
+      }
       fs.writeFileSync(output, page.replace("<html ", `<html style="${escapeValue(style)}" `)
         .replace(link, () => `<style>\n${sheet}</style>`)
         .replace(empty, () => `<main id="app">${app.nodes.map(html).join("")}</main>`));

@@ -138,6 +138,30 @@ describe("before the program is ready", () => {
   });
 });
 
+describe("the title bar's icon", () => {
+  it("comes drawn in the page, with the very pixels of the icon's picture", async () => {
+    for (const [name, options] of [["desktop", desktop], ["phone", phone]]) {
+      const page = await open(browser, server.url, options);
+      const icon = page.locator(".vd-titlebar .vd-window-icon");
+      assert.equal(await icon.evaluate((e) => getComputedStyle(e).backgroundImage), "none",
+        `${name}: no picture for the browser to build at start-up`);
+      const drawn = await icon.screenshot();
+      // Without its drawing the title bar shows the picture, as a page the build did not write.
+      await icon.evaluate(async (e) => {
+        const picture = new Image();
+        picture.src = getComputedStyle(document.documentElement).getPropertyValue("--vd-icon")
+          .match(/url\("(.*)"\)/)[1];
+        await picture.decode();
+        e.replaceChildren();
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      });
+      assert.notEqual(await icon.evaluate((e) => getComputedStyle(e).backgroundImage), "none");
+      assert.ok(drawn.equals(await icon.screenshot()), `${name}: the same pixels`);
+      await page.context().close();
+    }
+  });
+});
+
 describe("the link to the schedule page", () => {
   it("stands under the window at desktop width and at the end of the column on a phone", async () => {
     for (const [name, options] of [["desktop", desktop], ["phone", phone]]) {
