@@ -252,16 +252,20 @@ class TChart {
       const TCaseTerms terms = CaseTerms(in, DropCases[i]);
       if (!terms.HasData()) continue;
       for (int k = 0; k <= ChartPoints; ++k) {
-        std::optional<float> drop;
-        try {
-          drop = calculator.Drop(in.c, terms.R, terms.X, terms.F, in.P, in.K, LengthAt(lengths, k),
-                                 terms.D);
-        } catch (const Exception&) {
-        }
-        drops[i].push_back(drop);
+        drops[i].push_back(DropAt(calculator, in, terms, LengthAt(lengths, k)));
       }
     }
     return drops;
+  }
+
+  // None where the calculation refuses this length.
+  static std::optional<float> DropAt(const TDropCalculator& calculator, const TDropInput& in,
+                                     const TCaseTerms& terms, std::int32_t L) {
+    try {
+      return calculator.Drop(in.c, terms.R, terms.X, terms.F, in.P, in.K, L, terms.D);
+    } catch (const Exception&) {
+      return std::nullopt;
+    }
   }
 
   // From 0 and a little past the limit to every drop drawn, within DropBound times the limit
@@ -415,13 +419,10 @@ class TChart {
     for (std::size_t i = 0; i < DropCases.size(); ++i) {
       const TCaseTerms terms = CaseTerms(in_, DropCases[i]);
       if (!terms.HasData() || result_.shown[i].empty()) continue;
-      try {
-        const double drop =
-            calculator.Drop(in_.c, terms.R, terms.X, terms.F, in_.P, in_.K, in_.L, terms.D);
-        const double fraction = std::clamp(percents_.Fraction(drop), 0.0, 1.0);
-        labels.push_back({i, drop, PlotBottom - fraction * (PlotBottom - PlotTop) + 3});
-      } catch (const Exception&) {
-      }
+      const std::optional<float> drop = DropAt(calculator, in_, terms, in_.L);
+      if (!drop) continue;
+      const double fraction = std::clamp(percents_.Fraction(*drop), 0.0, 1.0);
+      labels.push_back({i, *drop, PlotBottom - fraction * (PlotBottom - PlotTop) + 3});
     }
     std::sort(labels.begin(), labels.end(), [](const TLabel& a, const TLabel& b) {
       return a.y < b.y || (a.y == b.y && a.drop > b.drop);

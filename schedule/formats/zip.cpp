@@ -210,31 +210,20 @@ void TZipWriter::Add(std::string_view name, std::string_view data, TZipMethod me
     AddDeflated(name, Deflate(data), Crc32(data), data.size());
     return;
   }
-  TZipEntry entry;
-  entry.name = name;
-  entry.method = MethodStored;
-  entry.crc = Crc32(data);
-  entry.size = data.size();
-  AddEntry(std::move(entry), data);
+  AddEntry(
+      {.name = std::string(name), .method = MethodStored, .crc = Crc32(data), .size = data.size()},
+      data);
 }
 
 void TZipWriter::AddDeflated(std::string_view name, std::string_view deflated, std::uint32_t crc,
                              std::uint64_t size) {
-  TZipEntry entry;
-  entry.name = name;
-  entry.method = MethodDeflated;
-  entry.crc = crc;
-  entry.size = size;
-  AddEntry(std::move(entry), deflated);
+  AddEntry({.name = std::string(name), .method = MethodDeflated, .crc = crc, .size = size},
+           deflated);
 }
 
 void TZipWriter::AddDeflated(std::string_view name, TDeflater& deflater, std::uint32_t crc,
                              std::uint64_t size) {
-  TZipEntry entry;
-  entry.name = name;
-  entry.method = MethodDeflated;
-  entry.crc = crc;
-  entry.size = size;
+  TZipEntry entry{.name = std::string(name), .method = MethodDeflated, .crc = crc, .size = size};
   deflater.Finish(
       [&](std::uint64_t deflated) {
         entry.compressedSize = deflated;

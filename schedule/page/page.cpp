@@ -86,7 +86,6 @@ enum TFieldFlags : unsigned char {
 // The most fields kept for repeating: those of a file's first rows, when every row's differ.
 constexpr std::size_t MaxRepeats = std::size_t{1} << 16;
 
-constexpr std::size_t NoDrop = static_cast<std::size_t>(-1);
 constexpr std::size_t ChunkBytes = std::size_t{4} << 20;
 
 constexpr std::array<std::string_view, 4> CaseNames{"铜芯 单相", "铝芯 单相", "铜芯 三相",
@@ -557,13 +556,10 @@ std::size_t TSchedulePage::SetView(const TTableView& view) {
     TRecord record;
     for (std::size_t i = 0; i < order.size(); ++i) {
       Read(header_ + 1 + order[i], record);
-      const std::size_t drop = k < verdictOf_.size() && verdictOf_[k] ? *verdictOf_[k] : NoDrop;
       if (k == errorColumn_ && !record.message.empty()) {
         keys[i] = {.number = 0, .text = record.message, .rank = 1};
-      } else if (drop != NoDrop) {
-        const std::optional<TDropVerdict> mark =
-            drop < record.fields.size() ? record.fields[drop].verdict : std::nullopt;
-        const std::string_view text = VerdictText(mark, TNames::Chinese);
+      } else if (IsVerdict(k)) {
+        const std::string_view text = VerdictText(CellMark(record, k), TNames::Chinese);
         keys[i] = text.empty() ? TSortKey{} : TSortKey{.number = 0, .text = text, .rank = 1};
       } else if (k < record.fields.size()) {
         keys[i] = SortKey(record.fields[k].text, decimalSymbol_);
@@ -587,6 +583,11 @@ std::size_t TSchedulePage::SetView(const TTableView& view) {
   return order_->size();
 }
 
+std::optional<TDropVerdict> TSchedulePage::CellMark(const TRecord& record, std::size_t k) const {
+  const std::size_t marked = IsVerdict(k) ? *verdictOf_[k] : k;
+  return marked < record.fields.size() ? record.fields[marked].verdict : std::nullopt;
+}
+
 void TSchedulePage::AppendRow(std::string& html, std::size_t row, TRecord& record) const {
   Read(header_ + 1 + row, record);
   const bool failed = !record.message.empty();
@@ -600,19 +601,16 @@ void TSchedulePage::AppendRow(std::string& html, std::size_t row, TRecord& recor
       html += "<td></td>";
       return;
     }
-    const std::optional<std::size_t> drop = k < verdictOf_.size() ? verdictOf_[k] : std::nullopt;
-    const std::optional<TDropVerdict> mark =
-        drop ? (*drop < record.fields.size() ? record.fields[*drop].verdict : std::nullopt)
-             : record.fields[k].verdict;
+    const std::optional<TDropVerdict> mark = CellMark(record, k);
     const bool reported = k == errorColumn_ && failed;
     html.append(mark == TDropVerdict::Accepted  ? "<td class=\"vd-ok\">"
                 : mark == TDropVerdict::TooHigh ? "<td class=\"vd-high\">"
                 : reported                      ? "<td class=\"vd-error\">"
                                                 : "<td>");
     AppendXmlEscaped(html,
-                     reported ? record.message
-                     : drop   ? VerdictText(mark, TNames::Chinese)
-                              : record.fields[k].text,
+                     reported       ? record.message
+                     : IsVerdict(k) ? VerdictText(mark, TNames::Chinese)
+                                    : record.fields[k].text,
                      TXmlEscaping::Html);
     html += "</td>";
   };

@@ -139,6 +139,9 @@ class TSchedulePage {
   void ReplayRecord(IRecordSink& sink, std::size_t r, TRecord& record) const;
   void EndReplay(IRecordSink& sink) const;
   TBookOptions BookOptions(const TTitleBlock& title, std::string_view basis) const;
+  bool IsVerdict(std::size_t k) const { return k < verdictOf_.size() && verdictOf_[k]; }
+  // The mark of a field: a verdict's that of its drop.
+  std::optional<TDropVerdict> CellMark(const TRecord& record, std::size_t k) const;
   void AppendRow(std::string& html, std::size_t row, TRecord& record) const;
 
   float limit_ = 0;

@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { desktop, launch, phone, serve } from "./site.mjs";
+import { desktop, launch, open, phone, serve } from "./site.mjs";
 
 let server;
 let browser;
@@ -49,12 +49,7 @@ function csv(name, rows) {
 
 // The book of every circuit of the schedule, shown.
 async function book(path, options = desktop) {
-  const context = await browser.newContext({ locale: browser.vdLang, ...options });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on("pageerror", (error) => page.errors.push(error.message));
-  await page.goto(`${server.url}schedule.html`);
-  await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
+  const page = await open(browser, `${server.url}schedule.html`, options);
   await page.setInputFiles("#file", path);
   await page.waitForSelector(".vd-results");
   await page.click("#book-all");

@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { runInNewContext } from "node:vm";
 import { deflateRawSync } from "node:zlib";
 import { after, before, describe, it } from "node:test";
-import { desktop, keptOffline, launch, phone, serve, siteDir } from "./site.mjs";
+import { desktop, keptOffline, launch, open, phone, serve, siteDir } from "./site.mjs";
 
 const here = new URL(".", import.meta.url).pathname;
 const program = process.env.VD_SCHEDULE_PROGRAM ?? join(here,
@@ -106,15 +106,7 @@ function zipOf(entries) {
   return Buffer.concat([...locals, directory, end]);
 }
 
-async function openSchedule(options = desktop) {
-  const context = await browser.newContext({ locale: browser.vdLang, ...options });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on("pageerror", (error) => page.errors.push(error.message));
-  await page.goto(`${server.url}schedule.html`);
-  await page.waitForSelector("html[data-vd-ready]", { state: "attached" });
-  return page;
-}
+const openSchedule = (options = desktop) => open(browser, `${server.url}schedule.html`, options);
 
 // The schedule page from the server at `url`, once the service worker has kept it for offline use.
 async function openKeptOffline(url, options) {
