@@ -2,7 +2,11 @@
 // The page's figures in headless Chromium, set against the window's own markup with its scripts
 // taken out (what its look costs, apart from the program), and that against a plain page with the
 // same 38 elements and no script: the time until the window is painted and until a calculation
-// can be made, on a desktop and on a phone (390 × 844, touch, the processor 4 times slower); the
+// can be made, on a desktop and on a phone (390 × 844, touch, the processor 4 times slower). The
+// page as it is with its program's module compiled and instantiated but none of it run shows the
+// least that any start-up of this module can take, and the page with an empty script in the
+// program's place the least that any program can. Each ratio is the median of each visit's
+// against the markup's visit of the same round, which the machine's drift leaves alone. The
 // bytes a first visit fetches with the service worker allowed, its own fetches counted, against
 // the distinct bytes of the files; a warm visit, served by the worker; the first and the second
 // letter typed into each list; and the time of one calculation. Medians of several fresh visits.
@@ -110,8 +114,32 @@ const browser = await launch();
 const plainDir = await mkdtemp(join(tmpdir(), "vd-plain-"));
 await writeFile(join(plainDir, "index.html"), plainPage());
 const windowPage = await readFile(join(siteDir, "index.html"), "utf8");
-await writeFile(join(plainDir, "markup.html"), windowPage.replace(/<script[\s\S]*?<\/script>/g, ""));
-await symlink(join(siteDir, "icons"), join(plainDir, "icons"));
+await writeFile(join(plainDir, "markup.html"),
+  windowPage.replace(/<script[\s\S]*?<\/script>/g, "").replace(/<link rel="preload"[^>]*>/g, ""));
+// Every import a stand-in: the module is made ready to run, and nothing of it runs.
+await writeFile(join(plainDir, "module-only.js"), `Module.vdCompiled.then((module) => {
+  const imports = {};
+  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+    (imports[from] ??= {})[name] = kind === "function" ? () => 0
+      : kind === "memory" ? new WebAssembly.Memory({ initial: 256 })
+      : kind === "table" ? new WebAssembly.Table({ initial: 1024, element: "anyfunc" })
+      : new WebAssembly.Global({ value: "i32", mutable: true }, 0);
+  }
+  return WebAssembly.instantiate(module, imports);
+}).then(() => {
+  performance.mark("vd-ready");
+  document.documentElement.dataset.vdReady = "true";
+});`);
+await writeFile(join(plainDir, "module-only.html"),
+  windowPage.replace('src="voltage-drop.js"', 'src="module-only.js"'));
+await writeFile(join(plainDir, "empty-script.js"),
+  `performance.mark("vd-ready"); document.documentElement.dataset.vdReady = "true";`);
+await writeFile(join(plainDir, "empty-script.html"),
+  windowPage.replace(/<script>[\s\S]*?<\/script>/g, "").replace(/<link rel="preload"[^>]*>/g, "")
+    .replace('src="voltage-drop.js"', 'src="empty-script.js"'));
+for (const file of ["icons", "voltage-drop.wasm"]) {
+  await symlink(join(siteDir, file), join(plainDir, file));
+}
 const server = await serve();
 const plain = await serve(plainDir);
 try {
@@ -124,6 +152,8 @@ try {
       for (const [name, url, selector] of [
         ["program", server.url, "html[data-vd-ready]"],
         ["markup", `${plain.url}markup.html`, "#Button1"],
+        ["empty script", `${plain.url}empty-script.html`, "html[data-vd-ready]"],
+        ["module only", `${plain.url}module-only.html`, "html[data-vd-ready]"],
         ["plain", plain.url, "#Button1"],
       ]) {
         const seen = await visit(browser, url, selector, profile);
@@ -162,20 +192,19 @@ try {
   const ms = (v) => `${v.toFixed(1).padStart(6)} ms`;
   const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
   console.log(`page figures, ${visits} fresh visits each (medians), Chromium headless; ratios are ` +
-    `to the window's markup with no script on the same profile`);
+    `to the window's markup with no script on the same profile, visit by visit`);
   for (const profileName of Object.keys(profiles)) {
-    const base = value(`markup ${profileName}`, "painted");
-    const ratio = (v) => (v / base).toFixed(2);
+    const base = figures[`markup ${profileName}`].painted;
+    const line = (label, name, key) => console.log(`    ${`${label} ${key}`.padEnd(24)} ` +
+      `${ms(value(name, key))}   ${median(figures[name][key].map((v, i) => v / base[i])).toFixed(2)}`);
     console.log(`  ${profileName}:`);
-    console.log(`    plain page painted     ${ms(value(`plain ${profileName}`, "painted"))}   ` +
-      `${ratio(value(`plain ${profileName}`, "painted"))}`);
-    console.log(`    markup painted         ${ms(base)}   1.00`);
-    for (const [label, name] of [["program", `program ${profileName}`],
+    line("plain page", `plain ${profileName}`, "painted");
+    line("markup", `markup ${profileName}`, "painted");
+    for (const [label, name] of [["empty script", `empty script ${profileName}`],
+      ["module only", `module only ${profileName}`],
+      ["program", `program ${profileName}`],
       ...(profileName === "desktop" ? [["warm visit", "warm desktop"]] : [])]) {
-      for (const key of ["painted", "ready"]) {
-        console.log(`    ${`${label} ${key}`.padEnd(22)} ${ms(value(name, key))}   ` +
-          `${ratio(value(name, key))}`);
-      }
+      for (const key of ["painted", "ready"]) line(label, name, key);
     }
     const typed = figures[`typing ${profileName}`];
     console.log(`    typing into the lists: ${Object.entries(typed).map(([key, values]) =>
