@@ -114,8 +114,9 @@ const browser = await launch();
 const plainDir = await mkdtemp(join(tmpdir(), "vd-plain-"));
 await writeFile(join(plainDir, "index.html"), plainPage());
 const windowPage = await readFile(join(siteDir, "index.html"), "utf8");
-await writeFile(join(plainDir, "markup.html"),
-  windowPage.replace(/<script[\s\S]*?<\/script>/g, "").replace(/<link rel="preload"[^>]*>/g, ""));
+const markup =
+  windowPage.replace(/<script[\s\S]*?<\/script>/g, "").replace(/<link rel="preload"[^>]*>/g, "");
+await writeFile(join(plainDir, "markup.html"), markup);
 // Every import a stand-in: the module is made ready to run, and nothing of it runs.
 await writeFile(join(plainDir, "module-only.js"), `Module.vdCompiled.then((module) => {
   const imports = {};
@@ -135,8 +136,7 @@ await writeFile(join(plainDir, "module-only.html"),
 await writeFile(join(plainDir, "empty-script.js"),
   `performance.mark("vd-ready"); document.documentElement.dataset.vdReady = "true";`);
 await writeFile(join(plainDir, "empty-script.html"),
-  windowPage.replace(/<script>[\s\S]*?<\/script>/g, "").replace(/<link rel="preload"[^>]*>/g, "")
-    .replace('src="voltage-drop.js"', 'src="empty-script.js"'));
+  markup.replace("</body>", '<script src="empty-script.js" async></script>\n</body>'));
 for (const file of ["icons", "voltage-drop.wasm"]) {
   await symlink(join(siteDir, file), join(plainDir, file));
 }

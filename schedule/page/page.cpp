@@ -468,9 +468,7 @@ std::unique_ptr<TSchedulePage::TWorkbookSteps> TSchedulePage::WorkbookSteps(
 
 void TSchedulePage::Workbook(const std::function<void(std::string_view)>& deliver,
                              std::size_t partBytes) const {
-  const std::unique_ptr<TWorkbookSteps> steps = WorkbookSteps(deliver, partBytes);
-  while (steps->Step([] { return false; })) {
-  }
+  WorkbookSteps(deliver, partBytes)->Step([] { return false; });
 }
 
 std::string TSchedulePage::Workbook() const {
